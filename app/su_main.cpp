@@ -1,0 +1,3 @@
+#include "app/su_main.h"
+
+void SU_Main() {}
