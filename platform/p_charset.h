@@ -1,0 +1,17 @@
+// Conversion of console text in the user's character set to UTF-8.
+#pragma once
+
+#include <string>
+
+// Name of the user's character set, as the environment's locale settings
+// (LC_ALL, LC_CTYPE, LANG) choose it; the program's own locale is not
+// touched. "ANSI_X3.4-1968" (plain ASCII) when the settings name no locale
+// that is installed.
+std::string P_ConsoleCharset();
+
+// Newly allocated UTF-8 form of `text` read in the character set `charset`
+// (freed by the caller with free()). A UTF-8 character set passes the text
+// through unchanged; a byte that cannot be converted becomes '?', and so
+// does every byte above 127 when the character set is unknown. Null only
+// when memory runs out.
+char *P_ConvertToUtf8(const char *text, const char *charset);
