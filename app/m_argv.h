@@ -1,6 +1,9 @@
 // The program-wide argument vector, with response files expanded.
 #pragma once
 
+#include <cstddef>
+#include <vector>
+
 extern int arg_count;
 extern char **arg_list;
 
@@ -11,3 +14,8 @@ int M_FindArg(const char *name, int following);
 int M_HasArg(const char *name);
 // Replaces every "@file" argument by the arguments the file holds.
 void M_ExpandResponseFiles();
+
+// Splits the contents of a response file (with one spare byte behind its
+// `length` bytes) into arguments in place, appending them to `out`; false
+// when a quote is not closed before a line feed or the end.
+bool M_TokeniseResponseText(char *text, size_t length, std::vector<char *> &out);

@@ -1,0 +1,41 @@
+// Fatal errors.
+#include "app/i_system.h"
+
+#include <SDL.h>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/m_argv.h"
+#include "common/m_misc.h"
+#include "platform/p_dialog.h"
+
+namespace {
+bool already_quitting = false;
+}
+
+void I_Error(const char *format, ...) {
+    if (already_quitting) {
+        fputs("Warning: recursive call to I_Error detected.\n", stderr);
+        exit(-1);
+    }
+    already_quitting = true;
+
+    va_list args;
+    va_start(args, format);
+    vfprintf(stderr, format, args);
+    va_end(args);
+    fputs("\n\n", stderr);
+    fflush(stderr);
+
+    char message[512] = {};
+    va_start(args, format);
+    M_FormatBoundedV(message, sizeof(message), format, args);
+    va_end(args);
+
+    if (!M_HasArg("-nogui"))
+        P_ShowErrorBox(message);
+
+    SDL_Quit();
+    exit(-1);
+}

@@ -1,0 +1,41 @@
+// The chosen game: its profile and the binding of its settings.
+#pragma once
+
+#include "app/d_mode.h"
+
+struct GameProfile {
+    const char *title;
+    GameVariant variant;
+    int data_mask; // bit n set for each variant n of the family
+    const char *match_name;
+    const char *main_config_name;
+    const char *extra_config_name;
+    const char *program_base;
+};
+
+extern const GameProfile game_profiles[4];
+
+// The family chosen at start-up (vorl, sarvane, tamsk or orvene).
+extern GameVariant current_family;
+
+// Settings of the game itself, owned here because no page edits them.
+extern int screenblocks;  // also "screensize"
+extern int show_messages; // also "messageson"
+extern int detaillevel, comport;
+extern char *back_flat, *nickname, *savedir;
+
+// Makes the row the current game.
+void SU_ApplyProfile(const GameProfile *profile);
+// The set-up of the chosen game: its variables are bound and given their
+// defaults, then both configuration files are read from the working
+// directory.
+void SU_StartGameSetup();
+// Binds every variable of the current game and sets its family defaults.
+void SU_AttachAll();
+
+// The name of the game executable ("quillane-vorl", plus the platform's
+// executable suffix).
+const char *SU_ExecutableName();
+const char *SU_FamilyTitle();
+// The installed data files of the current game, ended by a null pointer.
+const DataFileInfo **SU_InstalledDataFiles();

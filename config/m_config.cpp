@@ -1,0 +1,484 @@
+// The configuration store.
+#include "config/m_config.h"
+
+#include <cassert>
+#include <cctype>
+#include <cstdarg>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/i_system.h"
+#include "app/m_argv.h"
+#include "common/m_misc.h"
+#include "platform/p_file.h"
+
+namespace {
+
+constexpr ConfigVariable Int(const char *name) {
+    return {name, nullptr, DEFAULT_INT, 0, 0, 0};
+}
+constexpr ConfigVariable Hex(const char *name) {
+    return {name, nullptr, DEFAULT_INT_HEX, 0, 0, 0};
+}
+constexpr ConfigVariable Str(const char *name) {
+    return {name, nullptr, DEFAULT_STRING, 0, 0, 0};
+}
+constexpr ConfigVariable Flt(const char *name) {
+    return {name, nullptr, DEFAULT_FLOAT, 0, 0, 0};
+}
+constexpr ConfigVariable Key(const char *name) {
+    return {name, nullptr, DEFAULT_KEY, 0, 0, 0};
+}
+
+// The main file's variables, in the order they are written.
+ConfigVariable main_variables[] = {
+    Int("mouse_sensitivity"), Int("sfx_volume"),     Int("music_volume"),
+    Int("show_talk"),         Int("voice_volume"),   Int("show_messages"),
+    Key("key_right"),         Key("key_left"),       Key("key_up"),
+    Key("key_down"),          Key("key_strafeleft"), Key("key_straferight"),
+    Key("key_useHealth"),     Key("key_jump"),       Key("key_flyup"),
+    Key("key_flydown"),       Key("key_flycenter"),  Key("key_lookup"),
+    Key("key_lookdown"),      Key("key_lookcenter"), Key("key_invquery"),
+    Key("key_mission"),       Key("key_invPop"),     Key("key_invKey"),
+    Key("key_invHome"),       Key("key_invEnd"),     Key("key_invleft"),
+    Key("key_invright"),      Key("key_invLeft"),    Key("key_invRight"),
+    Key("key_useartifact"),   Key("key_invUse"),     Key("key_invDrop"),
+    Key("key_lookUp"),        Key("key_lookDown"),   Key("key_fire"),
+    Key("key_use"),           Key("key_strafe"),     Key("key_speed"),
+    Int("use_mouse"),         Int("mouseb_fire"),    Int("mouseb_strafe"),
+    Int("mouseb_forward"),    Int("mouseb_jump"),    Int("use_joystick"),
+    Int("joyb_fire"),         Int("joyb_strafe"),    Int("joyb_use"),
+    Int("joyb_speed"),        Int("joyb_jump"),      Int("screenblocks"),
+    Int("screensize"),        Int("detaillevel"),    Int("snd_channels"),
+    Int("snd_musicdevice"),   Int("snd_sfxdevice"),  Int("snd_sbport"),
+    Int("snd_sbirq"),         Int("snd_sbdma"),      Int("snd_mport"),
+    Int("usegamma"),          Str("savedir"),        Int("messageson"),
+    Str("back_flat"),         Str("nickname"),       Str("chatmacro0"),
+    Str("chatmacro1"),        Str("chatmacro2"),     Str("chatmacro3"),
+    Str("chatmacro4"),        Str("chatmacro5"),     Str("chatmacro6"),
+    Str("chatmacro7"),        Str("chatmacro8"),     Str("chatmacro9"),
+    Int("comport"),
+};
+
+// The extra file's variables, in the order they are written.
+ConfigVariable extra_variables[] = {
+    Int("graphical_startup"),
+    Int("autoadjust_video_settings"),
+    Int("fullscreen"),
+    Int("aspect_ratio_correct"),
+    Int("startup_delay"),
+    Int("screen_width"),
+    Int("screen_height"),
+    Int("screen_bpp"),
+    Int("grabmouse"),
+    Int("novert"),
+    Flt("mouse_acceleration"),
+    Int("mouse_threshold"),
+    Int("snd_samplerate"),
+    Int("snd_cachesize"),
+    Int("snd_maxslicetime_ms"),
+    Int("snd_pitchshift"),
+    Str("snd_musiccmd"),
+    Str("snd_dmxoption"),
+    Hex("opl_io_port"),
+    Int("show_envorl"),
+    Int("show_diskicon"),
+    Int("png_screenshots"),
+    Int("vanilla_savegame_limit"),
+    Int("vanilla_demo_limit"),
+    Int("vanilla_keyboard_mapping"),
+    Str("video_driver"),
+    Str("window_position"),
+    Str("player_name"),
+    Int("joystick_index"),
+    Int("joystick_x_axis"),
+    Int("joystick_x_invert"),
+    Int("joystick_y_axis"),
+    Int("joystick_y_invert"),
+    Int("joystick_strafe_axis"),
+    Int("joystick_strafe_invert"),
+    Int("joystick_physical_button0"),
+    Int("joystick_physical_button1"),
+    Int("joystick_physical_button2"),
+    Int("joystick_physical_button3"),
+    Int("joystick_physical_button4"),
+    Int("joystick_physical_button5"),
+    Int("joystick_physical_button6"),
+    Int("joystick_physical_button7"),
+    Int("joystick_physical_button8"),
+    Int("joystick_physical_button9"),
+    Int("joystick_physical_button10"),
+    Int("joyb_strafeleft"),
+    Int("joyb_straferight"),
+    Int("joyb_menu_activate"),
+    Int("joyb_toggle_automap"),
+    Int("joyb_prevweapon"),
+    Int("joyb_nextweapon"),
+    Int("mouseb_strafeleft"),
+    Int("mouseb_straferight"),
+    Int("mouseb_use"),
+    Int("mouseb_backward"),
+    Int("mouseb_prevweapon"),
+    Int("mouseb_nextweapon"),
+    Int("dclick_use"),
+    Int("use_libsamplerate"),
+    Flt("libsamplerate_scale"),
+    Str("timidity_cfg_path"),
+    Str("gus_patch_path"),
+    Int("gus_ram_kb"),
+    Key("key_pause"),
+    Key("key_menu_activate"),
+    Key("key_menu_up"),
+    Key("key_menu_down"),
+    Key("key_menu_left"),
+    Key("key_menu_right"),
+    Key("key_menu_back"),
+    Key("key_menu_forward"),
+    Key("key_menu_confirm"),
+    Key("key_menu_abort"),
+    Key("key_menu_help"),
+    Key("key_menu_save"),
+    Key("key_menu_load"),
+    Key("key_menu_volume"),
+    Key("key_menu_detail"),
+    Key("key_menu_qsave"),
+    Key("key_menu_endgame"),
+    Key("key_menu_messages"),
+    Key("key_menu_qload"),
+    Key("key_menu_quit"),
+    Key("key_menu_gamma"),
+    Key("key_spy"),
+    Key("key_menu_incscreen"),
+    Key("key_menu_decscreen"),
+    Key("key_menu_screenshot"),
+    Key("key_map_toggle"),
+    Key("key_map_north"),
+    Key("key_map_south"),
+    Key("key_map_east"),
+    Key("key_map_west"),
+    Key("key_map_zoomin"),
+    Key("key_map_zoomout"),
+    Key("key_map_maxzoom"),
+    Key("key_map_follow"),
+    Key("key_map_grid"),
+    Key("key_map_mark"),
+    Key("key_map_clearmark"),
+    Key("key_weapon1"),
+    Key("key_weapon2"),
+    Key("key_weapon3"),
+    Key("key_weapon4"),
+    Key("key_weapon5"),
+    Key("key_weapon6"),
+    Key("key_weapon7"),
+    Key("key_weapon8"),
+    Key("key_prevweapon"),
+    Key("key_nextweapon"),
+    Key("key_arti_all"),
+    Key("key_arti_health"),
+    Key("key_arti_poisonbag"),
+    Key("key_arti_blastradius"),
+    Key("key_arti_teleport"),
+    Key("key_arti_teleportother"),
+    Key("key_arti_egg"),
+    Key("key_arti_invulnerability"),
+    Key("key_message_refresh"),
+    Key("key_demo_quit"),
+    Key("key_multi_msg"),
+    Key("key_multi_msgplayer1"),
+    Key("key_multi_msgplayer2"),
+    Key("key_multi_msgplayer3"),
+    Key("key_multi_msgplayer4"),
+    Key("key_multi_msgplayer5"),
+    Key("key_multi_msgplayer6"),
+    Key("key_multi_msgplayer7"),
+    Key("key_multi_msgplayer8"),
+};
+
+static_assert(sizeof(main_variables) / sizeof(main_variables[0]) == 76);
+static_assert(sizeof(extra_variables) / sizeof(extra_variables[0]) == 130);
+
+const char *default_main_name = "default.cfg";
+const char *default_extra_name = "extra.cfg";
+std::string config_dir;
+
+ConfigVariable *FindIn(ConfigCollection &collection, const char *name) {
+    for (int i = 0; i < collection.count; ++i) {
+        if (strcmp(collection.variables[i].name, name) == 0)
+            return &collection.variables[i];
+    }
+    return nullptr;
+}
+
+// Parses the integer forms a file may hold: "0x" and hexadecimal digits,
+// else decimal, octal with a leading 0 or hexadecimal with a leading "0X".
+// Values beyond 32 bits keep their low 32 bits for the hexadecimal form
+// (0xffffffff is -1, as it was written) and are clamped otherwise.
+bool ParseInt(const char *text, int *result) {
+    char *end = nullptr;
+    errno = 0;
+    if (text[0] == '0' && text[1] == 'x') {
+        unsigned long long value = strtoull(text + 2, &end, 16);
+        if (end == text + 2)
+            return false;
+        *result = static_cast<int>(static_cast<unsigned int>(value));
+        return true;
+    }
+    long long value = strtoll(text, &end, 0);
+    if (end == text)
+        return false;
+    if (value > INT_MAX)
+        value = INT_MAX;
+    if (value < INT_MIN)
+        value = INT_MIN;
+    *result = static_cast<int>(value);
+    return true;
+}
+
+int KeyForScancode(int scancode) {
+    return scancode >= 0 && scancode < 128 ? scancode_key_table[scancode] : 0;
+}
+
+// Stores a value text into a bound variable, converted for its type.
+void StoreValue(ConfigVariable *variable, const char *value) {
+    switch (variable->type) {
+    case DEFAULT_INT:
+    case DEFAULT_INT_HEX: {
+        int number;
+        if (ParseInt(value, &number))
+            *static_cast<int *>(variable->location) = number;
+        break;
+    }
+    case DEFAULT_STRING:
+        M_ReplaceString(static_cast<char **>(variable->location), value);
+        break;
+    case DEFAULT_FLOAT: {
+        char *end = nullptr;
+        float number = strtof(value, &end);
+        if (end != value)
+            *static_cast<float *>(variable->location) = number;
+        break;
+    }
+    case DEFAULT_KEY: {
+        int scancode;
+        if (ParseInt(value, &scancode)) {
+            variable->read_scancode = scancode;
+            variable->read_key = KeyForScancode(scancode);
+            *static_cast<int *>(variable->location) = variable->read_key;
+        }
+        break;
+    }
+    }
+}
+
+void LoadCollection(ConfigCollection &collection) {
+    FILE *file = fopen(collection.path.c_str(), "r");
+    if (file == nullptr)
+        return;
+    char name[80];
+    char value[100];
+    // A read error (a directory, say) ends the loop as the end of the file does.
+    while (!feof(file) && !ferror(file)) {
+        name[0] = value[0] = '\0';
+        if (fscanf(file, "%79s %99[^\n]\n", name, value) != 2)
+            continue;
+        ConfigVariable *variable = FindIn(collection, name);
+        if (variable == nullptr || !variable->bound)
+            continue;
+        size_t length = strlen(value);
+        while (length > 0 && !isprint(static_cast<unsigned char>(value[length - 1])))
+            value[--length] = '\0';
+        if (length >= 2 && value[0] == '"' && value[length - 1] == '"') {
+            value[length - 1] = '\0';
+            memmove(value, value + 1, length - 1);
+        }
+        StoreValue(variable, value);
+    }
+    fclose(file);
+}
+
+int ScancodeToWrite(const ConfigVariable &variable) {
+    int key = *static_cast<const int *>(variable.location);
+    if (key == 182) // SHIFT, which two scan codes give
+        return 54;
+    if (variable.read_scancode != 0 && key == variable.read_key)
+        return variable.read_scancode;
+    for (int scancode = 0; scancode < 128; ++scancode) {
+        if (scancode_key_table[scancode] == key)
+            return scancode;
+    }
+    return key;
+}
+
+void AppendFormat(std::string &out, const char *format, ...) __attribute__((format(printf, 2, 3)));
+void AppendFormat(std::string &out, const char *format, ...) {
+    char buffer[512];
+    va_list args;
+    va_start(args, format);
+    int n = vsnprintf(buffer, sizeof(buffer), format, args);
+    va_end(args);
+    if (n < 0)
+        return;
+    if (static_cast<size_t>(n) < sizeof(buffer)) {
+        out.append(buffer, static_cast<size_t>(n));
+        return;
+    }
+    std::string big(static_cast<size_t>(n) + 1, '\0');
+    va_start(args, format);
+    vsnprintf(big.data(), big.size(), format, args);
+    va_end(args);
+    out.append(big.data(), static_cast<size_t>(n));
+}
+
+std::string FormatCollection(const ConfigCollection &collection) {
+    std::string out;
+    for (int i = 0; i < collection.count; ++i) {
+        const ConfigVariable &variable = collection.variables[i];
+        if (!variable.bound)
+            continue;
+        out += variable.name;
+        out += ' ';
+        for (size_t column = strlen(variable.name) + 1; column < 30; ++column)
+            out += ' ';
+        switch (variable.type) {
+        case DEFAULT_INT:
+            AppendFormat(out, "%i", *static_cast<const int *>(variable.location));
+            break;
+        case DEFAULT_INT_HEX:
+            AppendFormat(out, "0x%x", *static_cast<const unsigned int *>(variable.location));
+            break;
+        case DEFAULT_STRING: {
+            // A string that was never given a value is written empty.
+            const char *text = *static_cast<char *const *>(variable.location);
+            out += '"';
+            out += text != nullptr ? text : "";
+            out += '"';
+            break;
+        }
+        case DEFAULT_FLOAT:
+            AppendFormat(out, "%f",
+                         static_cast<double>(*static_cast<const float *>(variable.location)));
+            break;
+        case DEFAULT_KEY:
+            AppendFormat(out, "%i", ScancodeToWrite(variable));
+            break;
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+// Replaces the file as a whole: the old one stays intact if the new one
+// cannot be written. Failures are silent.
+void SaveCollection(const ConfigCollection &collection, const std::string &path) {
+    P_ReplaceFileContents(path.c_str(), FormatCollection(collection));
+}
+
+ConfigVariable *Attach(const char *name, void *location) {
+    ConfigVariable *variable = M_LookupVariable(name);
+    variable->bound = 1;
+    variable->location = location;
+    return variable;
+}
+
+} // namespace
+
+ConfigCollection main_config = {main_variables, 76, {}};
+ConfigCollection extra_config = {extra_variables, 130, {}};
+
+const int scancode_key_table[128] = {
+    0,   27,  49,  50,  51,  52,  53,  54,  55,  56,  57,  48,  45,  61,  127, 9,   // 0-15
+    113, 119, 101, 114, 116, 121, 117, 105, 111, 112, 91,  93,  13,  157, 97,  115, // 16-31
+    100, 102, 103, 104, 106, 107, 108, 59,  39,  96,  182, 92,  122, 120, 99,  118, // 32-47
+    98,  110, 109, 44,  46,  47,  182, 42,  184, 32,  186, 187, 188, 189, 190, 191, // 48-63
+    192, 193, 194, 195, 196, 255, 198, 199, 173, 201, 45,  172, 53,  174, 43,  207, // 64-79
+    175, 209, 210, 211, 0,   0,   0,   215, 216, 0,   0,   0,   0,   0,   0,   0,   // 80-95
+    0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   // 96-111
+    0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   217, 0,   // 112-127
+};
+
+ConfigVariable *M_LookupVariable(const char *name) {
+    ConfigVariable *variable = FindIn(main_config, name);
+    if (variable == nullptr)
+        variable = FindIn(extra_config, name);
+    if (variable == nullptr)
+        I_Error("Unknown configuration variable: '%s'", name);
+    return variable;
+}
+
+void M_AttachIntVariable(const char *name, int *location) {
+    [[maybe_unused]] ConfigVariable *variable = M_LookupVariable(name);
+    assert(variable->type == DEFAULT_INT || variable->type == DEFAULT_INT_HEX ||
+           variable->type == DEFAULT_KEY);
+    Attach(name, location);
+}
+
+void M_AttachFloatVariable(const char *name, float *location) {
+    [[maybe_unused]] ConfigVariable *variable = M_LookupVariable(name);
+    assert(variable->type == DEFAULT_FLOAT);
+    Attach(name, location);
+}
+
+void M_AttachStringVariable(const char *name, char **location) {
+    [[maybe_unused]] ConfigVariable *variable = M_LookupVariable(name);
+    assert(variable->type == DEFAULT_STRING);
+    Attach(name, location);
+}
+
+int M_SetVariableText(const char *name, const char *text) {
+    ConfigVariable *variable = M_LookupVariable(name);
+    if (!variable->bound)
+        return 0;
+    StoreValue(variable, text);
+    return 1;
+}
+
+void M_ReplaceString(char **location, const char *text) {
+    char *copy = M_DupString(text);
+    free(*location);
+    *location = copy;
+}
+
+void M_SetDefaultFileNames(const char *main_name, const char *extra_name) {
+    default_main_name = main_name;
+    default_extra_name = extra_name;
+}
+
+void M_SetConfigDir(const char *dir) {
+    config_dir = dir;
+}
+
+void M_LoadConfiguration() {
+    int i = M_FindArg("-config", 1);
+    if (i > 0) {
+        main_config.path = arg_list[i + 1];
+        printf("\tdefault file: %s\n", main_config.path.c_str());
+    } else {
+        main_config.path = config_dir + default_main_name;
+    }
+    printf("saving config in %s\n", main_config.path.c_str());
+
+    i = M_FindArg("-extraconfig", 1);
+    if (i > 0) {
+        extra_config.path = arg_list[i + 1];
+        printf("        extra configuration file: %s\n", extra_config.path.c_str());
+    } else {
+        extra_config.path = config_dir + default_extra_name;
+    }
+
+    LoadCollection(main_config);
+    LoadCollection(extra_config);
+}
+
+void M_SaveConfiguration() {
+    SaveCollection(main_config, main_config.path);
+    SaveCollection(extra_config, extra_config.path);
+}
+
+void M_SaveConfigurationTo(const char *main_path, const char *extra_path) {
+    // The collections keep their own paths: the copies go elsewhere.
+    SaveCollection(main_config, main_path);
+    SaveCollection(extra_config, extra_path);
+}

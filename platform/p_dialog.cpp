@@ -1,0 +1,3 @@
+#include "platform/p_dialog.h"
+
+void P_ShowErrorBox(const char *) {}

@@ -1,0 +1,5 @@
+#include "platform/p_version.h"
+
+bool P_PrefersTrueColour() {
+    return false;
+}

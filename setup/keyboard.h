@@ -1,0 +1,6 @@
+// Keyboard configuration.
+#pragma once
+
+extern int vanilla_keyboard_mapping;
+
+void SU_AttachKeyboardSettings();
