@@ -1,0 +1,215 @@
+// The data file search path and the probing of it.
+#include "app/d_iwad.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "app/i_system.h"
+#include "common/m_misc.h"
+#include "platform/p_paths.h"
+
+namespace {
+
+std::vector<std::string> search_path;
+bool search_path_built = false;
+
+void AddDirectory(std::string directory) {
+    if (search_path.size() < MAX_SEARCH_PATH_ENTRIES)
+        search_path.push_back(std::move(directory));
+}
+
+std::string JoinPath(const std::string &directory, const char *name) {
+    std::string path = directory;
+    path += PATH_SEPARATOR;
+    path += name;
+    return path;
+}
+
+// Install records of the classic editions: the uninstaller's command line,
+// "<directory>\uninstl.exe /S <install directory>".
+constexpr const char *UNINSTALL_KEY = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+constexpr const char *uninstall_editions[] = {
+    "Vorl 95 Edition",
+    "Vorl II 95 Edition",
+    "Final Vorl 95 Edition",
+    "Sarvane 95 Edition",
+};
+
+struct RegistryValue {
+    const char *key_path;
+    const char *value_name;
+};
+
+// Store and collector's editions, each recorded by its install directory,
+// under which the games lie in these subdirectories.
+constexpr RegistryValue collector_editions[] = {
+    {"Software\\Quillane\\Collector's Edition\\Vorl", "InstallPath"},
+    {"Software\\Quillane\\Collector's Edition\\Vorl II", "InstallPath"},
+    {"Software\\Quillane\\Collector's Edition\\Final Vorl", "InstallPath"},
+    {"Software\\Quillane\\Collector's Edition\\Sarvane", "InstallPath"},
+    {"Software\\Quillane\\Collector's Edition\\Tamsk", "InstallPath"},
+};
+constexpr const char *collector_subdirectories[] = {
+    ".", "vorl", "vorl2", "finalvorl", "sarvane", "tamsk",
+};
+
+// The game store client: one install directory with a folder per game.
+constexpr RegistryValue store_client = {"Software\\Quillane\\Store Client", "InstallPath"};
+constexpr const char *store_folders[] = {
+    "vorl", "vorl2", "morvessa", "oxa", "bimm", "sarvane", "tamsk", "orvene",
+};
+
+// Directories at the root of the filesystem where the games used to be
+// installed.
+constexpr const char *classic_directories[] = {
+    "vorl2",  "morvessa", "oxa",      "vorl_se", "vorl",    "vorls",
+    "vorlsw", "sarvane",  "sarvn_se", "tamsk",   "tamskdk", "orvene",
+};
+
+void AddUninstallRecords() {
+    const std::string marker = std::string(PATH_SEPARATOR_TEXT) + "uninstl.exe /S ";
+    for (const char *edition : uninstall_editions) {
+        const std::string key = std::string(UNINSTALL_KEY) + edition;
+        char *command =
+            D_ReadRegistryText(RegistryRoot::local_machine, key.c_str(), "UninstallString");
+        if (command == nullptr)
+            continue;
+        if (const char *found = strstr(command, marker.c_str()))
+            AddDirectory(found + marker.size());
+        free(command);
+    }
+}
+
+void AddCollectorEditions() {
+    for (const RegistryValue &value : collector_editions) {
+        char *directory =
+            D_ReadRegistryText(RegistryRoot::local_machine, value.key_path, value.value_name);
+        if (directory == nullptr)
+            continue;
+        for (const char *subdirectory : collector_subdirectories)
+            AddDirectory(JoinPath(directory, subdirectory));
+        free(directory);
+    }
+}
+
+void AddStoreClient() {
+    char *directory = D_ReadRegistryText(RegistryRoot::local_machine, store_client.key_path,
+                                         store_client.value_name);
+    if (directory == nullptr)
+        return;
+    for (const char *folder : store_folders)
+        AddDirectory(std::string(directory) + PATH_SEPARATOR + "games" + PATH_SEPARATOR + folder);
+    free(directory);
+}
+
+// Where users of this platform keep game data: the user's data directory,
+// then each system data directory, following the XDG base directory rules
+// (unset, empty and relative values do not count).
+void AddDataDirectories() {
+    const char *data_home = getenv("XDG_DATA_HOME");
+    if (data_home != nullptr && data_home[0] == PATH_SEPARATOR) {
+        AddDirectory(std::string(data_home) + "/games/quillane");
+    } else if (const char *home = getenv("HOME"); home != nullptr && home[0] != '\0') {
+        AddDirectory(std::string(home) + "/.local/share/games/quillane");
+    }
+
+    const char *data_dirs = getenv("XDG_DATA_DIRS");
+    if (data_dirs == nullptr || data_dirs[0] == '\0')
+        data_dirs = "/usr/local/share:/usr/share";
+    const std::string dirs = data_dirs;
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos)
+            end = dirs.size();
+        const std::string dir = dirs.substr(start, end - start);
+        if (!dir.empty() && dir[0] == PATH_SEPARATOR)
+            AddDirectory(dir + "/games/quillane");
+        start = end + 1;
+    }
+}
+
+} // namespace
+
+char *D_ReadRegistryText(RegistryRoot root, const char *key_path, const char *value_name) {
+    return P_ReadRegistryText(root, key_path, value_name);
+}
+
+int D_PathNamesFile(const char *path, const char *name) {
+    const size_t path_length = strlen(path), name_length = strlen(name);
+    if (path_length <= name_length)
+        return 0;
+    const char *tail = path + path_length - name_length;
+    return tail[-1] == PATH_SEPARATOR && strcasecmp(tail, name) == 0;
+}
+
+void D_BuildSearchPath() {
+    if (search_path_built)
+        return;
+    search_path_built = true;
+
+    AddDirectory(".");
+    if (const char *dir = getenv("VORLWADDIR"))
+        AddDirectory(dir);
+    if (const char *path = getenv("VORLWADPATH")) {
+        // Every piece counts, empty ones included.
+        const std::string list = path;
+        size_t start = 0;
+        while (true) {
+            const size_t end = list.find(';', start);
+            AddDirectory(list.substr(start, end == std::string::npos ? end : end - start));
+            if (end == std::string::npos)
+                break;
+            start = end + 1;
+        }
+    }
+    AddUninstallRecords();
+    AddCollectorEditions();
+    AddStoreClient();
+    AddDataDirectories();
+    for (const char *directory : classic_directories)
+        AddDirectory(std::string(PATH_SEPARATOR_TEXT) + directory);
+}
+
+char *D_FindDataFile(const char *name) {
+    if (char *found = M_FindCaseVariant(name))
+        return found;
+    D_BuildSearchPath();
+    for (const std::string &entry : search_path) {
+        // An entry may name the data file itself rather than its directory.
+        if (D_PathNamesFile(entry.c_str(), name)) {
+            if (char *found = M_FindCaseVariant(entry.c_str()))
+                return found;
+        }
+        if (char *found = M_FindCaseVariant(JoinPath(entry, name).c_str()))
+            return found;
+    }
+    return nullptr;
+}
+
+const DataFileInfo **D_FindInstalledDataFiles(int mask) {
+    auto **result =
+        static_cast<const DataFileInfo **>(calloc(DATA_FILE_COUNT + 1, sizeof(DataFileInfo *)));
+    if (result == nullptr)
+        I_Error("D_FindInstalledDataFiles: Failed to allocate the list");
+    int count = 0;
+    for (const DataFileInfo &info : data_file_table) {
+        if ((mask & (1 << info.variant)) == 0)
+            continue;
+        if (char *found = D_FindDataFile(info.name)) {
+            free(found);
+            result[count++] = &info;
+        }
+    }
+    return result;
+}
+
+const std::vector<std::string> &D_SearchPath() {
+    return search_path;
+}
+
+void D_ResetSearchPathForTests() {
+    search_path.clear();
+    search_path_built = false;
+}
