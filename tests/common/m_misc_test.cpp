@@ -295,4 +295,19 @@ TEST(ConsoleTextToUtf8, FollowsTheUsersCharacterSetWithoutTouchingTheLocale) {
     EXPECT_STREQ(setlocale(LC_ALL, nullptr), "C");
 }
 
+// A Latin-1 console, with a locale compiled into a temporary directory so
+// that the machine need not have it installed.
+TEST(ConsoleTextToUtf8, ConvertsFromALatin1Console) {
+    TempDir dir;
+    const std::string compile =
+        "localedef -i en_US -f ISO-8859-1 '" + (dir / "en_US.ISO-8859-1") + "' >/dev/null 2>&1";
+    if (system(compile.c_str()) != 0)
+        GTEST_SKIP() << "localedef cannot compile a Latin-1 locale here";
+    ScopedEnv locpath("LOCPATH", (dir / "").c_str());
+    ScopedEnv all("LC_ALL", "en_US.ISO-8859-1");
+    HeapText text(M_ConsoleTextToUtf8("Gr\xfc\xdf J\xf6rg"));
+    EXPECT_STREQ(text.get(), "Gr\xc3\xbc\xc3\x9f J\xc3\xb6rg");
+    EXPECT_STREQ(setlocale(LC_ALL, nullptr), "C");
+}
+
 } // namespace
