@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/i_system.h"
 #include "app/m_argv.h"
@@ -49,9 +51,10 @@ int M_PathExists(const char *path) {
         return 0;
     if (S_ISDIR(info.st_mode))
         return 1;
-    FILE *file = fopen(path, "r");
-    if (file != nullptr) {
-        fclose(file);
+    // Without blocking, so that a named pipe does not wait for a writer.
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+        close(fd);
         return 1;
     }
     return errno == EISDIR ? 1 : 0;

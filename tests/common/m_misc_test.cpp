@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/m_argv.h"
 
@@ -115,6 +117,30 @@ TEST(PathExists, FilesAndDirectoriesExistOthersDoNot) {
     EXPECT_EQ(M_PathExists((dir / "missing").c_str()), 0);
     EXPECT_EQ(M_PathExists((dir / "file/below").c_str()), 0);
     EXPECT_EQ(M_PathExists(""), 0);
+}
+
+TEST(PathExists, DoesNotWaitForANamedPipesWriter) {
+    TempDir dir;
+    ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+    EXPECT_EQ(M_PathExists((dir / "pipe").c_str()), 1);
+}
+
+// A file that can be looked up but not read does not count. Root may read
+// anything, so as root the check runs in a child that gives that up.
+TEST(PathExistsDeathTest, AFileWithoutReadPermissionDoesNotExist) {
+    TempDir dir;
+    chmod((dir / "").c_str(), 0755);
+    WriteFile(dir / "secret", "x");
+    chmod((dir / "secret").c_str(), 0);
+    const std::string secret = dir / "secret";
+    EXPECT_EXIT(
+        {
+            if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+                _exit(2);
+            _exit(M_PathExists(secret.c_str()) == 0 && M_PathExists((dir / "").c_str()) == 1 ? 0
+                                                                                             : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(LengthOfFile, LeavesThePositionWhereItWas) {
