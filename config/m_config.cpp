@@ -477,8 +477,22 @@ void M_SaveConfiguration() {
     SaveCollection(extra_config, extra_config.path);
 }
 
-void M_SaveConfigurationTo(const char *main_path, const char *extra_path) {
-    // The collections keep their own paths: the copies go elsewhere.
-    SaveCollection(main_config, main_path);
-    SaveCollection(extra_config, extra_path);
+bool M_SaveConfigurationTo(const char *main_path, const char *extra_path) {
+    // The copies go to a directory others may write to: each is a new file
+    // of this user's alone, never one planted there. The collections keep
+    // their own paths.
+    bool ok = true;
+    for (const ConfigCollection *collection : {&main_config, &extra_config}) {
+        const char *path = collection == &main_config ? main_path : extra_path;
+        FILE *file = P_CreatePrivateFile(path);
+        if (file == nullptr) {
+            ok = false;
+            continue;
+        }
+        const std::string contents = FormatCollection(*collection);
+        bool written = fwrite(contents.data(), 1, contents.size(), file) == contents.size();
+        written = fclose(file) == 0 && written;
+        ok = ok && written;
+    }
+    return ok;
 }

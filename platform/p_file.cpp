@@ -98,3 +98,20 @@ bool P_ReplaceFileContents(const char *path, const std::string &contents) {
         unlink(temp.c_str());
     return ok;
 }
+
+FILE *P_CreatePrivateFile(const char *path) {
+    struct stat info;
+    if (lstat(path, &info) == 0) {
+        if (info.st_uid != geteuid())
+            return nullptr;
+        if (unlink(path) != 0)
+            return nullptr;
+    }
+    int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return nullptr;
+    FILE *file = fdopen(fd, "w");
+    if (file == nullptr)
+        close(fd);
+    return file;
+}

@@ -1,0 +1,69 @@
+#include "multiplayer/launch.h"
+
+#include <cctype>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+#include "app/m_argv.h"
+#include "app/su_game.h"
+#include "common/m_misc.h"
+#include "platform/p_file.h"
+#include "platform/p_paths.h"
+#include "platform/p_process.h"
+
+char *EX_TempPath(const char *name) {
+    const char *dir = getenv("TEMP");
+    if (dir == nullptr)
+        dir = getenv("TMPDIR");
+    if (dir == nullptr)
+        dir = ".";
+    const char separator[2] = {PATH_SEPARATOR, '\0'};
+    return M_StringJoin(dir, separator, name, nullptr);
+}
+
+LaunchRequest *EX_NewLaunch() {
+    char *path = EX_TempPath("quillane.rsp");
+    FILE *file = P_CreatePrivateFile(path);
+    if (file == nullptr) {
+        fputs("Error opening response file\n", stderr);
+        exit(-1);
+    }
+    auto *request = new LaunchRequest{path, file};
+    free(path);
+    return request;
+}
+
+void EX_AddArg(LaunchRequest *request, const char *format, ...) {
+    va_list args;
+    va_start(args, format);
+    vfprintf(request->file, format, args);
+    va_end(args);
+    fputc('\n', request->file);
+}
+
+void EX_AddOwnArgs(LaunchRequest *request) {
+    for (int i = 1; i < arg_count; ++i) {
+        const char *arg = arg_list[i];
+        bool blank = false;
+        for (const char *c = arg; *c != '\0'; ++c)
+            blank = blank || isspace(static_cast<unsigned char>(*c));
+        if (blank)
+            EX_AddArg(request, "\"%s\"", arg);
+        else
+            EX_AddArg(request, "%s", arg);
+    }
+}
+
+int EX_RunGame(LaunchRequest *request) {
+    fclose(request->file);
+    const std::string argument = "@" + request->path;
+    const std::string own = P_OwnExecutablePath();
+    const size_t slash = own.rfind(PATH_SEPARATOR);
+    const std::string dir = slash == std::string::npos ? std::string() : own.substr(0, slash + 1);
+    int result = own.empty() ? -1 : P_RunAndWait(dir + SU_ExecutableName(), argument);
+    unlink(request->path.c_str());
+    delete request;
+    return result;
+}

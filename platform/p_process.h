@@ -1,0 +1,13 @@
+// Running another program and finding our own.
+#pragma once
+
+#include <string>
+
+// The full path of the running executable (empty if it cannot be told).
+std::string P_OwnExecutablePath();
+
+// Starts `program` with the single argument `argument`, without a shell, and
+// waits for it alone. It inherits standard input, output and error and no
+// other descriptor. Gives its exit status, or -1 when it did not start or
+// was ended by a signal.
+int P_RunAndWait(const std::string &program, const std::string &argument);
