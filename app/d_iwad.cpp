@@ -1,8 +1,12 @@
 // The data file search path and the probing of it.
 #include "app/d_iwad.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <map>
+#include <set>
 #include <strings.h>
 
 #include "app/i_system.h"
@@ -172,7 +176,64 @@ void D_BuildSearchPath() {
         AddDirectory(std::string(PATH_SEPARATOR_TEXT) + directory);
 }
 
-char *D_FindDataFile(const char *name) {
+namespace {
+
+std::string AsciiLowerCase(std::string text) {
+    for (char &c : text) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
+// The names in each directory of the search path, in lower case, read once
+// for a whole series of searches. Every case spelling of a file name agrees
+// with the name ignoring case, so a directory that holds no such entry
+// cannot hold any spelling, and probing it can be skipped: one listing per
+// directory instead of several probes per name and directory. The found
+// paths stay exactly those the probes give.
+class DirectoryIndex {
+  public:
+    // False only when the directory surely holds no spelling of the name.
+    bool MayHold(const std::string &directory, const char *name) {
+        auto [it, inserted] = listings_.try_emplace(directory);
+        if (inserted)
+            it->second = Read(directory);
+        const Listing &listing = it->second;
+        if (listing.state == Listing::unreadable)
+            return true;
+        return listing.state == Listing::read && listing.names.count(AsciiLowerCase(name)) > 0;
+    }
+
+  private:
+    struct Listing {
+        enum { read, missing, unreadable } state = missing;
+        std::set<std::string> names;
+    };
+
+    static Listing Read(const std::string &directory) {
+        Listing listing;
+        // The directory as the joined path sees it: an empty entry stands
+        // for the root.
+        DIR *dir = opendir((directory + PATH_SEPARATOR).c_str());
+        if (dir == nullptr) {
+            // Nothing lies below what does not exist or is no directory;
+            // anything else (no permission to list, say) is left to probing.
+            listing.state =
+                errno == ENOENT || errno == ENOTDIR ? Listing::missing : Listing::unreadable;
+            return listing;
+        }
+        listing.state = Listing::read;
+        while (const dirent *entry = readdir(dir))
+            listing.names.insert(AsciiLowerCase(entry->d_name));
+        closedir(dir);
+        return listing;
+    }
+
+    std::map<std::string, Listing> listings_;
+};
+
+char *FindDataFile(const char *name, DirectoryIndex *index) {
     if (char *found = M_FindCaseVariant(name))
         return found;
     D_BuildSearchPath();
@@ -182,10 +243,18 @@ char *D_FindDataFile(const char *name) {
             if (char *found = M_FindCaseVariant(entry.c_str()))
                 return found;
         }
+        if (index != nullptr && !index->MayHold(entry, name))
+            continue;
         if (char *found = M_FindCaseVariant(JoinPath(entry, name).c_str()))
             return found;
     }
     return nullptr;
+}
+
+} // namespace
+
+char *D_FindDataFile(const char *name) {
+    return FindDataFile(name, nullptr);
 }
 
 const DataFileInfo **D_FindInstalledDataFiles(int mask) {
@@ -193,11 +262,21 @@ const DataFileInfo **D_FindInstalledDataFiles(int mask) {
         static_cast<const DataFileInfo **>(calloc(DATA_FILE_COUNT + 1, sizeof(DataFileInfo *)));
     if (result == nullptr)
         I_Error("D_FindInstalledDataFiles: Failed to allocate the list");
+    auto selected = [mask](const DataFileInfo &info) { return (mask & (1 << info.variant)) != 0; };
+    // The names of the table hold no path separator, so each is looked for
+    // right in the directories of the search path, which the index lists.
+    // Listing a directory costs about as much as probing it for two names,
+    // so the index serves only searches for more.
+    int wanted = 0;
+    for (const DataFileInfo &info : data_file_table)
+        wanted += selected(info);
+    DirectoryIndex index;
+    DirectoryIndex *use_index = wanted > 2 ? &index : nullptr;
     int count = 0;
     for (const DataFileInfo &info : data_file_table) {
-        if ((mask & (1 << info.variant)) == 0)
+        if (!selected(info))
             continue;
-        if (char *found = D_FindDataFile(info.name)) {
+        if (char *found = FindDataFile(info.name, use_index)) {
             free(found);
             result[count++] = &info;
         }

@@ -286,6 +286,54 @@ TEST_F(DataFileSearch, TheInstalledListIsEndedAndHasRoomForEveryRow) {
     free(list);
 }
 
+// What the search for several files at once finds must be exactly what
+// searching each file alone finds, whatever lies in the directories.
+TEST_F(DataFileSearch, SearchingAllFamiliesAtOnceFindsWhatSingleSearchesFind) {
+    Put("a", "VORL.WAD");
+    fs::create_directory_symlink(root_ + "/nowhere", Dir("a") + "/oxa.wad");
+    fs::create_directory(Dir("b") + "/zelt.wad");
+    Put("b", "Bimm.wad");
+    Put("b", "nalvdm.WAD");
+    Put("c", "vOrL2.wad");
+    fs::create_symlink(Put("elsewhere", "real"), Dir("d") + "/morvessa.wad");
+    Put("notadir-holder", "notadir");
+    Set("VORLWADPATH", root_ + "/missing;" + Dir("notadir-holder") + "/notadir;" + Dir("a") + ";" +
+                           Dir("b") + ";" + Dir("c") + ";" + Dir("d") + ";");
+
+    std::vector<std::string> one_by_one;
+    for (const DataFileInfo &info : data_file_table) {
+        if (Found(info.name) != "<not found>")
+            one_by_one.push_back(info.name);
+    }
+    EXPECT_EQ(one_by_one,
+              (std::vector<std::string>{"morvessa.wad", "vorl.wad", "bimm.wad", "zelt.wad"}));
+    EXPECT_EQ(Installed(0x1ff), one_by_one);
+    EXPECT_EQ(Installed(VORL_FAMILY_MASK), one_by_one);
+}
+
+// A directory that may be entered but not listed still has its files
+// found. Root may list anything, so as root the search runs in a child
+// that gives that up.
+TEST_F(DataFileSearch, ADirectoryThatCannotBeListedIsProbed) {
+    fs::permissions(root_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    Put("hidden", "vorl.wad");
+    Put("hidden", "oxa.wad");
+    fs::permissions(Dir("hidden"),
+                    fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    fs::permissions(Dir("cwd"),
+                    fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    Set("VORLWADPATH", Dir("hidden"));
+    EXPECT_EXIT(
+        {
+            if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+                _exit(2);
+            _exit(Installed(VORL_FAMILY_MASK) == std::vector<std::string>{"oxa.wad", "vorl.wad"}
+                      ? 0
+                      : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
 TEST(PathNamesFile, NeedsASeparatorBeforeTheNameIgnoringCase) {
     struct Case {
         const char *path, *name;
