@@ -34,10 +34,10 @@ std::string JoinPath(const std::string &directory, const char *name) {
 // "<directory>\uninstl.exe /S <install directory>".
 constexpr const char *UNINSTALL_KEY = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 constexpr const char *uninstall_editions[] = {
-    "Vorl 95 Edition",
-    "Vorl II 95 Edition",
-    "Final Vorl 95 Edition",
-    "Sarvane 95 Edition",
+    "Vorl Classic Edition",
+    "Vorl II Classic Edition",
+    "Final Vorl Classic Edition",
+    "Sarvane Classic Edition",
 };
 
 struct RegistryValue {
@@ -45,16 +45,16 @@ struct RegistryValue {
     const char *value_name;
 };
 
-// Store and collector's editions, each recorded by its install directory,
-// under which the games lie in these subdirectories.
-constexpr RegistryValue collector_editions[] = {
-    {"Software\\Quillane\\Collector's Edition\\Vorl", "InstallPath"},
-    {"Software\\Quillane\\Collector's Edition\\Vorl II", "InstallPath"},
-    {"Software\\Quillane\\Collector's Edition\\Final Vorl", "InstallPath"},
-    {"Software\\Quillane\\Collector's Edition\\Sarvane", "InstallPath"},
-    {"Software\\Quillane\\Collector's Edition\\Tamsk", "InstallPath"},
+// Anthology editions, each recorded by its install directory, under which
+// the games lie in these subdirectories.
+constexpr RegistryValue anthology_editions[] = {
+    {"Software\\Quillane\\Anthology\\Vorl", "InstallPath"},
+    {"Software\\Quillane\\Anthology\\Vorl II", "InstallPath"},
+    {"Software\\Quillane\\Anthology\\Final Vorl", "InstallPath"},
+    {"Software\\Quillane\\Anthology\\Sarvane", "InstallPath"},
+    {"Software\\Quillane\\Anthology\\Tamsk", "InstallPath"},
 };
-constexpr const char *collector_subdirectories[] = {
+constexpr const char *anthology_subdirectories[] = {
     ".", "vorl", "vorl2", "finalvorl", "sarvane", "tamsk",
 };
 
@@ -85,13 +85,13 @@ void AddUninstallRecords() {
     }
 }
 
-void AddCollectorEditions() {
-    for (const RegistryValue &value : collector_editions) {
+void AddAnthologyEditions() {
+    for (const RegistryValue &value : anthology_editions) {
         char *directory =
             D_ReadRegistryText(RegistryRoot::local_machine, value.key_path, value.value_name);
         if (directory == nullptr)
             continue;
-        for (const char *subdirectory : collector_subdirectories)
+        for (const char *subdirectory : anthology_subdirectories)
             AddDirectory(JoinPath(directory, subdirectory));
         free(directory);
     }
@@ -169,7 +169,7 @@ void D_BuildSearchPath() {
         }
     }
     AddUninstallRecords();
-    AddCollectorEditions();
+    AddAnthologyEditions();
     AddStoreClient();
     AddDataDirectories();
     for (const char *directory : classic_directories)
