@@ -265,13 +265,13 @@ const DataFileInfo **D_FindInstalledDataFiles(int mask) {
     auto selected = [mask](const DataFileInfo &info) { return (mask & (1 << info.variant)) != 0; };
     // The names of the table hold no path separator, so each is looked for
     // right in the directories of the search path, which the index lists.
-    // Listing a directory costs about as much as probing it for two names,
-    // so the index serves only searches for more.
+    // Listing a directory costs more than probing it for a single name, so
+    // the index serves only searches for several.
     int wanted = 0;
     for (const DataFileInfo &info : data_file_table)
         wanted += selected(info);
     DirectoryIndex index;
-    DirectoryIndex *use_index = wanted > 2 ? &index : nullptr;
+    DirectoryIndex *use_index = wanted > 1 ? &index : nullptr;
     int count = 0;
     for (const DataFileInfo &info : data_file_table) {
         if (!selected(info))
