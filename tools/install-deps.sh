@@ -7,7 +7,7 @@ packages=(
   libsdl1.2-dev libsdl-net1.2-dev libx11-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xdotool x11-utils
+  xvfb xdotool x11-utils locales
 )
 missing=()
 for p in "${packages[@]}"; do
