@@ -14,8 +14,13 @@
 #include <unistd.h>
 
 #include "app/m_argv.h"
+#include "support/test_support.h"
 
 namespace {
+
+using test_support::ScopedEnv;
+using test_support::TempDir;
+using test_support::WriteFile;
 
 namespace fs = std::filesystem;
 
@@ -27,51 +32,6 @@ using HeapText = std::unique_ptr<char, FreeDeleter>;
 std::string TextOf(const HeapText &text) {
     return text ? text.get() : "<null>";
 }
-
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "m_misc-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            abort();
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    std::string operator/(const std::string &name) const { return path_ + "/" + name; }
-
-  private:
-    std::string path_;
-};
-
-void WriteFile(const std::string &path, const std::string &contents) {
-    std::ofstream(path, std::ios::binary) << contents;
-}
-
-// Sets an environment variable for the lifetime of the object.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char *name, const char *value) : name_(name) {
-        if (const char *old = getenv(name))
-            old_ = old;
-        if (value != nullptr)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            setenv(name_.c_str(), old_->c_str(), 1);
-        else
-            unsetenv(name_.c_str());
-    }
-
-  private:
-    std::string name_;
-    std::optional<std::string> old_;
-};
 
 TEST(ProgramBaseName, IsThePartBehindTheLastSeparator) {
     char **saved_list = arg_list;

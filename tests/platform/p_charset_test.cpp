@@ -9,7 +9,11 @@
 #include <optional>
 #include <string>
 
+#include "support/test_support.h"
+
 namespace {
+
+using test_support::ScopedEnv;
 
 struct FreeDeleter {
     void operator()(void *p) const { free(p); }
@@ -51,28 +55,6 @@ TEST(ConvertToUtf8, HandlesTextLongerThanOneConversionChunk) {
         expected += "\xc3\xa9";
     EXPECT_EQ(Convert(latin.c_str(), "ISO-8859-1"), expected);
 }
-
-class ScopedEnv {
-  public:
-    ScopedEnv(const char *name, const char *value) : name_(name) {
-        if (const char *old = getenv(name))
-            old_ = old;
-        if (value != nullptr)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            setenv(name_.c_str(), old_->c_str(), 1);
-        else
-            unsetenv(name_.c_str());
-    }
-
-  private:
-    std::string name_;
-    std::optional<std::string> old_;
-};
 
 TEST(ConsoleCharset, ComesFromTheEnvironmentsLocale) {
     struct Case {
