@@ -1,0 +1,424 @@
+#include "glyphdeck/gd_input.h"
+
+#include "glyphdeck/gd_platform.h"
+#include "glyphdeck/gd_video.h"
+#include "glyphdeck/gd_window.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstring>
+#include <poll.h>
+
+namespace {
+
+struct KeyMapping {
+    SDLKey sym;
+    int code;
+};
+
+// Keys that translate the same in both input modes.
+constexpr KeyMapping fixed_keys[] = {
+    {SDLK_BACKSPACE, KEY_BKSP},
+    {SDLK_TAB, KEY_TAB},
+    {SDLK_RETURN, KEY_ENTER},
+    {SDLK_PAUSE, KEY_PAUSE},
+    {SDLK_ESCAPE, KEY_ESC},
+    {SDLK_DELETE, KEY_DEL},
+    {SDLK_UP, KEY_UP},
+    {SDLK_DOWN, KEY_DOWN},
+    {SDLK_RIGHT, KEY_RIGHT},
+    {SDLK_LEFT, KEY_LEFT},
+    {SDLK_INSERT, KEY_INS},
+    {SDLK_HOME, KEY_HOME},
+    {SDLK_END, KEY_END},
+    {SDLK_PAGEUP, KEY_PGUP},
+    {SDLK_PAGEDOWN, KEY_PGDN},
+    {SDLK_F1, KEY_F1},
+    {SDLK_F2, KEY_F2},
+    {SDLK_F3, KEY_F3},
+    {SDLK_F4, KEY_F4},
+    {SDLK_F5, KEY_F5},
+    {SDLK_F6, KEY_F6},
+    {SDLK_F7, KEY_F7},
+    {SDLK_F8, KEY_F8},
+    {SDLK_F9, KEY_F9},
+    {SDLK_F10, KEY_F10},
+    {SDLK_F11, KEY_F11},
+    {SDLK_F12, KEY_F12},
+    {SDLK_CAPSLOCK, KEY_CAPS},
+    {SDLK_SCROLLOCK, KEY_SCRLCK},
+    {SDLK_RSHIFT, KEY_SHIFT},
+    {SDLK_LSHIFT, KEY_SHIFT},
+    {SDLK_RCTRL, KEY_CTRL},
+    {SDLK_LCTRL, KEY_CTRL},
+    {SDLK_RALT, KEY_ALT},
+    {SDLK_LALT, KEY_ALT},
+    {SDLK_RMETA, KEY_ALT},
+    {SDLK_LMETA, KEY_ALT},
+    {SDLK_PRINT, KEY_PRTSC},
+};
+
+// Keypad keys in raw-key mode; 0 means no key.
+constexpr KeyMapping keypad_keys[] = {
+    {SDLK_KP1, KEY_END},  {SDLK_KP2, KEY_DOWN},       {SDLK_KP3, KEY_PGDN},    {SDLK_KP4, KEY_LEFT},
+    {SDLK_KP5, '5'},      {SDLK_KP6, KEY_RIGHT},      {SDLK_KP7, KEY_HOME},    {SDLK_KP8, KEY_UP},
+    {SDLK_KP9, KEY_PGUP}, {SDLK_KP_DIVIDE, '/'},      {SDLK_KP_MULTIPLY, '*'}, {SDLK_KP_MINUS, '-'},
+    {SDLK_KP_PLUS, '+'},  {SDLK_KP_ENTER, KEY_ENTER}, {SDLK_KP_EQUALS, '='},   {SDLK_KP0, 0},
+    {SDLK_KP_PERIOD, 0},
+};
+
+struct KeyNameEntry {
+    int code;
+    const char *name;
+};
+
+constexpr KeyNameEntry key_names[] = {
+    {KEY_TAB, "TAB"},     {KEY_ENTER, "ENTER"},   {KEY_ESC, "ESC"},     {KEY_SPACE, "SPACE"},
+    {KEY_MINUS, "MINUS"}, {KEY_EQUALS, "EQUALS"}, {KEY_BKSP, "BKSP"},   {KEY_CTRL, "CTRL"},
+    {KEY_LEFT, "LEFT"},   {KEY_UP, "UP"},         {KEY_RIGHT, "RIGHT"}, {KEY_DOWN, "DOWN"},
+    {KEY_SHIFT, "SHIFT"}, {KEY_ALT, "ALT"},       {KEY_CAPS, "CAPS"},   {KEY_F1, "F1"},
+    {KEY_F2, "F2"},       {KEY_F3, "F3"},         {KEY_F4, "F4"},       {KEY_F5, "F5"},
+    {KEY_F6, "F6"},       {KEY_F7, "F7"},         {KEY_F8, "F8"},       {KEY_F9, "F9"},
+    {KEY_F10, "F10"},     {KEY_SCRLCK, "SCRLCK"}, {KEY_HOME, "HOME"},   {KEY_PGUP, "PGUP"},
+    {KEY_END, "END"},     {KEY_PGDN, "PGDN"},     {KEY_INS, "INS"},     {KEY_DEL, "DEL"},
+    {KEY_F11, "F11"},     {KEY_F12, "F12"},       {KEY_PRTSC, "PRTSC"}, {KEY_PAUSE, "PAUSE"},
+};
+
+int unicode_input = 1;
+int modifier_count[3] = {0, 0, 0};
+int last_cell_x = 0;
+int last_cell_y = 0;
+GD_RawEventHook raw_hook = nullptr;
+void *raw_hook_data = nullptr;
+
+int loop_running = 0;
+GD_TickerCallback ticker = nullptr;
+void *ticker_data = nullptr;
+int ticker_period = 0;
+
+WaitStats wait_stats{};
+
+void count_modifier(SDLKey sym, int delta) {
+    switch (sym) {
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+        modifier_count[GD_SHIFT_KEYS] += delta;
+        break;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+        modifier_count[GD_CTRL_KEYS] += delta;
+        break;
+    case SDLK_LALT:
+    case SDLK_RALT:
+    case SDLK_LMETA:
+    case SDLK_RMETA:
+        modifier_count[GD_ALT_KEYS] += delta;
+        break;
+    default:
+        break;
+    }
+}
+
+int translate_key(const SDL_keysym &keysym) {
+    for (const KeyMapping &m : fixed_keys) {
+        if (m.sym == keysym.sym) {
+            return m.code;
+        }
+    }
+    if (unicode_input) {
+        const int u = keysym.unicode;
+        return u < 128 ? u : u + 384;
+    }
+    for (const KeyMapping &m : keypad_keys) {
+        if (m.sym == keysym.sym) {
+            return m.code;
+        }
+    }
+    int sym = static_cast<int>(keysym.sym);
+    if (sym >= 'A' && sym <= 'Z') {
+        sym += 'a' - 'A';
+    }
+    return sym;
+}
+
+int mouse_code(int button) {
+    switch (button) {
+    case SDL_BUTTON_LEFT:
+        return GD_CLICK_LEFT;
+    case SDL_BUTTON_RIGHT:
+        return GD_CLICK_RIGHT;
+    case SDL_BUTTON_MIDDLE:
+        return GD_CLICK_MIDDLE;
+    case SDL_BUTTON_WHEELUP:
+        return GD_WHEEL_UP;
+    case SDL_BUTTON_WHEELDOWN:
+        return GD_WHEEL_DOWN;
+    default:
+        break;
+    }
+    if (button >= 6 && button <= 15) {
+        return button + 255;
+    }
+    return -1; // no code: button 0 or above 15
+}
+
+int floor_div(int a, int b) {
+    if (b <= 0) {
+        return 0;
+    }
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+bool screen_has_blink() {
+    const uint8_t *cells = GD_CellBuffer();
+    if (cells == nullptr) {
+        return false;
+    }
+    for (int i = 0; i < GD_COLUMNS * GD_ROWS; ++i) {
+        if (cells[i * 2 + 1] & 0x80) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool event_waiting() {
+    SDL_PumpEvents();
+    return SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, SDL_ALLEVENTS) > 0;
+}
+
+// Things SDL only notices while its queue is pumped: its own key repeat
+// while a key is held, and joystick events while they are enabled.
+bool needs_polling() {
+    int count = 0;
+    const Uint8 *keys = SDL_GetKeyState(&count);
+    for (int i = 0; keys != nullptr && i < count; ++i) {
+        if (keys[i]) {
+            return true;
+        }
+    }
+    return SDL_WasInit(SDL_INIT_JOYSTICK) != 0 && SDL_NumJoysticks() > 0 &&
+           SDL_JoystickEventState(SDL_QUERY) == SDL_ENABLE;
+}
+
+// Sleeps until the display connection has data, or at most ms milliseconds
+// (ms < 0: no limit). The caller has just pumped SDL's queue empty, so the
+// display library holds no unread events and the descriptor tells the truth.
+void wait_for_display(int ms) {
+    constexpr int poll_interval = 10;
+    const int fd = GD_PlatformDisplayFd();
+    if (fd < 0 || needs_polling()) {
+        ++wait_stats.polling_waits;
+        const int slice = (ms < 0 || ms > poll_interval) ? poll_interval : ms;
+        if (fd < 0) {
+            SDL_Delay(static_cast<Uint32>(slice));
+        } else {
+            pollfd p{fd, POLLIN, 0};
+            poll(&p, 1, slice);
+        }
+        return;
+    }
+    ++wait_stats.blocking_waits;
+    pollfd p{fd, POLLIN, 0};
+    poll(&p, 1, ms);
+}
+
+} // namespace
+
+int GD_NextInput() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        // The window's contents may be gone after these; the next present
+        // then pushes everything again. Otherwise they mean nothing here.
+        if (event.type == SDL_VIDEOEXPOSE || event.type == SDL_ACTIVEEVENT) {
+            GD_InvalidateScreen();
+        }
+        if (raw_hook != nullptr && raw_hook(&event, raw_hook_data) != 0) {
+            continue;
+        }
+        if (event.type > 12) {
+            continue;
+        }
+        switch (event.type) {
+        case SDL_KEYDOWN:
+            count_modifier(event.key.keysym.sym, 1);
+            return translate_key(event.key.keysym);
+        case SDL_KEYUP:
+            count_modifier(event.key.keysym.sym, -1);
+            break;
+        case SDL_MOUSEMOTION: {
+            int x, y;
+            GD_PointerCell(&x, &y);
+            if (x != last_cell_x || y != last_cell_y) {
+                last_cell_x = x;
+                last_cell_y = y;
+                return 0;
+            }
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN: {
+            const int code = mouse_code(event.button.button);
+            if (code >= 0) {
+                return code;
+            }
+            break;
+        }
+        case SDL_QUIT:
+            return KEY_ESC;
+        default:
+            break;
+        }
+    }
+    return -1;
+}
+
+void GD_PointerCell(int *x, int *y) {
+    int px = 0, py = 0;
+    SDL_GetMouseState(&px, &py);
+    const TextFont &font = GD_CurrentFont();
+    *x = floor_div(px, static_cast<int>(font.w));
+    *y = floor_div(py, static_cast<int>(font.h));
+}
+
+int GD_ModifierHeld(int modifier) {
+    if (modifier < 0 || modifier > 2) {
+        return 0;
+    }
+    return modifier_count[modifier] > 0 ? 1 : 0;
+}
+
+void GD_SetUnicodeInput(int on) {
+    unicode_input = on;
+}
+
+void GD_SetRawEventHook(GD_RawEventHook hook, void *data) {
+    raw_hook = hook;
+    raw_hook_data = hook != nullptr ? data : nullptr;
+}
+
+void GD_KeyName(int key, char *buffer, size_t size) {
+    if (size == 0) {
+        return;
+    }
+    if (key >= 9 && key <= 255) {
+        for (const KeyNameEntry &e : key_names) {
+            if (e.code == key) {
+                GD_CopyText(buffer, e.name, size);
+                return;
+            }
+        }
+    }
+    if (key >= 32 && key <= 126) {
+        const int upper = (key >= 'a' && key <= 'z') ? key - ('a' - 'A') : key;
+        GD_FormatText(buffer, size, "%c", upper);
+        return;
+    }
+    GD_FormatText(buffer, size, "??%i", key);
+}
+
+int GD_EffectiveTimeout(int timeout) {
+    if (screen_has_blink()) {
+        const int to_boundary = 250 - static_cast<int>(GD_Clock() % 250);
+        if (timeout == 0 || timeout > to_boundary) {
+            timeout = to_boundary + 1;
+        }
+    }
+    return timeout;
+}
+
+const WaitStats &GD_GetWaitStats() {
+    return wait_stats;
+}
+
+void GD_WaitForInput(int timeout) {
+    timeout = GD_EffectiveTimeout(timeout);
+    if (timeout <= 0) {
+        while (!event_waiting()) {
+            wait_for_display(-1);
+        }
+        return;
+    }
+    const uint32_t deadline = GD_Clock() + static_cast<uint32_t>(timeout);
+    while (!event_waiting()) {
+        const auto left = static_cast<int32_t>(deadline - GD_Clock());
+        if (left <= 0) {
+            return;
+        }
+        wait_for_display(left);
+    }
+}
+
+void GD_RouteInput() {
+    for (;;) {
+        const int code = GD_NextInput();
+        if (code <= 0) {
+            return;
+        }
+        Window *top = GD_TopWindow();
+        if (top == nullptr) {
+            continue;
+        }
+        if (!GD_WindowInput(top, code)) {
+            GD_DesktopInput(code);
+        }
+    }
+}
+
+void GD_RunLoop() {
+    loop_running = 1;
+    GD_RouteInput();
+    while (GD_TopWindow() != nullptr) {
+        GD_PaintDesktop();
+        if (ticker != nullptr) {
+            GD_WaitForInput(ticker_period);
+            ticker(ticker_data);
+        } else {
+            GD_WaitForInput(0);
+        }
+        if (!loop_running) {
+            return;
+        }
+        GD_RouteInput();
+    }
+    loop_running = 0;
+}
+
+void GD_LeaveLoop() {
+    loop_running = 0;
+}
+
+void GD_SetTicker(GD_TickerCallback callback, void *data, int period) {
+    ticker = callback;
+    ticker_data = callback != nullptr ? data : nullptr;
+    ticker_period = callback != nullptr ? period : 0;
+}
+
+void GD_CopyText(char *dest, const char *src, size_t size) {
+    if (size == 0) {
+        return;
+    }
+    std::strncpy(dest, src, size - 1);
+    dest[size - 1] = '\0';
+}
+
+int GD_FormatTextV(char *buffer, size_t size, const char *format, va_list args) {
+    if (size == 0) {
+        return 0;
+    }
+    const int n = std::vsnprintf(buffer, size, format, args);
+    buffer[size - 1] = '\0';
+    if (n < 0) {
+        buffer[0] = '\0';
+        return 0;
+    }
+    return static_cast<size_t>(n) < size ? n : static_cast<int>(size - 1);
+}
+
+int GD_FormatText(char *buffer, size_t size, const char *format, ...) {
+    va_list args;
+    va_start(args, format);
+    const int n = GD_FormatTextV(buffer, size, format, args);
+    va_end(args);
+    return n;
+}

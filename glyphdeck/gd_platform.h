@@ -1,0 +1,15 @@
+// The toolkit's hooks into the POSIX desktop: the screen's pixel density, the
+// display connection to wait on, and opening an address in the browser.
+#pragma once
+
+// Horizontal dots per inch of the default screen of the X display, or -1
+// when no display can be opened.
+int GD_PlatformScreenDpi();
+
+// The descriptor of SDL's display connection, or -1 when the video driver
+// has none to wait on (the dummy driver, for instance).
+int GD_PlatformDisplayFd();
+
+// Hands the address to xdg-open in a detached grandchild process, without a
+// shell; waits only for the short-lived middle child.
+void GD_PlatformOpenAddress(const char *address);
