@@ -1,0 +1,135 @@
+// Shared fixture and helpers of the toolkit's tests: a started toolkit on
+// SDL's dummy video driver, input pushed through SDL's real event queue, and
+// the screen read back as text.
+#pragma once
+
+#include "glyphdeck/glyphdeck.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace gdtest {
+
+// Pushes a key press (and, when release is set, its release).
+inline void PushKey(SDLKey sym, Uint16 unicode = 0, bool release = true) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = sym;
+    e.key.keysym.unicode = unicode;
+    SDL_PushEvent(&e);
+    if (release) {
+        e.type = SDL_KEYUP;
+        e.key.state = SDL_RELEASED;
+        SDL_PushEvent(&e);
+    }
+}
+
+inline void PushKeyUp(SDLKey sym) {
+    SDL_Event e{};
+    e.type = SDL_KEYUP;
+    e.key.state = SDL_RELEASED;
+    e.key.keysym.sym = sym;
+    SDL_PushEvent(&e);
+}
+
+inline void PushButton(int button) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = static_cast<Uint8>(button);
+    e.button.state = SDL_PRESSED;
+    SDL_PushEvent(&e);
+}
+
+inline void PushType(Uint8 type) {
+    SDL_Event e{};
+    e.type = type;
+    SDL_PushEvent(&e);
+}
+
+// Takes every waiting event through the toolkit's translation, dropping the
+// codes; returns them.
+inline std::vector<int> DrainInput() {
+    std::vector<int> codes;
+    for (int code; (code = GD_NextInput()) != -1;) {
+        codes.push_back(code);
+    }
+    return codes;
+}
+
+// Moves SDL's pointer to the middle of a cell and lets the toolkit see the
+// motion, so that a following button event lands there.
+inline void MovePointerToCell(int x, int y) {
+    const TextFont &f = GD_CurrentFont();
+    SDL_WarpMouse(static_cast<Uint16>(x * f.w + f.w / 2), static_cast<Uint16>(y * f.h + f.h / 2));
+    DrainInput();
+}
+
+inline void ClickCell(int x, int y, int button = SDL_BUTTON_LEFT) {
+    MovePointerToCell(x, y);
+    PushButton(button);
+    GD_RouteInput();
+}
+
+inline void CloseAllWindows() {
+    while (GD_TopWindow() != nullptr) {
+        GD_DismissWindow(GD_TopWindow());
+    }
+}
+
+inline std::string Row(int y) {
+    return GD_ScreenLines()[y];
+}
+
+// The characters of w cells of row y from column x, as UTF-8.
+inline std::string Text(int x, int y, int w) {
+    std::string s;
+    for (int i = x; i < x + w; ++i) {
+        char buf[4];
+        char *end = UTF8_Put(buf, GD_GlyphCodePoint(GD_CellCharacter(i, y)));
+        s.append(buf, end);
+    }
+    return s;
+}
+
+// The attributes of row y from column x, w cells, as two hex digits each.
+inline std::string Attrs(int x, int y, int w) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string s;
+    for (int i = x; i < x + w; ++i) {
+        const int a = GD_CellAttribute(i, y);
+        s += hex[a >> 4];
+        s += hex[a & 15];
+        if (i + 1 < x + w) {
+            s += ' ';
+        }
+    }
+    return s;
+}
+
+// A started toolkit with an empty desktop, stopped again afterwards.
+class ToolkitTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(GD_Start(), 1);
+        MovePointerToCell(0, 12);
+        DrainInput();
+        GD_ClipPop(); // a test that failed half-way may have left one pushed
+        GD_SetInk(PAL_GREY);
+        GD_SetPaper(PAL_BLACK, 0);
+    }
+    void TearDown() override {
+        CloseAllWindows();
+        DrainInput();
+        GD_SetUnicodeInput(1);
+        GD_SetRawEventHook(nullptr, nullptr);
+        GD_SetTicker(nullptr, nullptr, 0);
+        GD_SetClockSource(nullptr);
+        GD_Stop();
+    }
+};
+
+} // namespace gdtest
