@@ -13,7 +13,7 @@
 namespace {
 
 struct KeyMapping {
-    SDLKey sym;
+    int sym; // an SDLKey
     int code;
 };
 
@@ -99,7 +99,16 @@ int ticker_period = 0;
 
 WaitStats wait_stats{};
 
-void count_modifier(SDLKey sym, int delta) {
+// The key symbol as a plain number: SDL's events may carry values beyond its
+// own enumeration, which must not be read as the enumeration type.
+int raw_symbol(const SDL_keysym &keysym) {
+    static_assert(sizeof(keysym.sym) == sizeof(int));
+    int sym;
+    std::memcpy(&sym, &keysym.sym, sizeof sym);
+    return sym;
+}
+
+void count_modifier(int sym, int delta) {
     switch (sym) {
     case SDLK_LSHIFT:
     case SDLK_RSHIFT:
@@ -121,8 +130,9 @@ void count_modifier(SDLKey sym, int delta) {
 }
 
 int translate_key(const SDL_keysym &keysym) {
+    const int raw = raw_symbol(keysym);
     for (const KeyMapping &m : fixed_keys) {
-        if (m.sym == keysym.sym) {
+        if (m.sym == raw) {
             return m.code;
         }
     }
@@ -131,11 +141,11 @@ int translate_key(const SDL_keysym &keysym) {
         return u < 128 ? u : u + 384;
     }
     for (const KeyMapping &m : keypad_keys) {
-        if (m.sym == keysym.sym) {
+        if (m.sym == raw) {
             return m.code;
         }
     }
-    int sym = static_cast<int>(keysym.sym);
+    int sym = raw;
     if (sym >= 'A' && sym <= 'Z') {
         sym += 'a' - 'A';
     }
@@ -242,10 +252,10 @@ int GD_NextInput() {
         }
         switch (event.type) {
         case SDL_KEYDOWN:
-            count_modifier(event.key.keysym.sym, 1);
+            count_modifier(raw_symbol(event.key.keysym), 1);
             return translate_key(event.key.keysym);
         case SDL_KEYUP:
-            count_modifier(event.key.keysym.sym, -1);
+            count_modifier(raw_symbol(event.key.keysym), -1);
             break;
         case SDL_MOUSEMOTION: {
             int x, y;

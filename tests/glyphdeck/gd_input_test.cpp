@@ -10,7 +10,7 @@ namespace {
 
 class InputTest : public ToolkitTest {};
 
-int Translate(SDLKey sym, Uint16 unicode = 0) {
+int Translate(int sym, Uint16 unicode = 0) {
     PushKey(sym, unicode);
     const int code = GD_NextInput();
     EXPECT_EQ(GD_NextInput(), -1); // the release yields nothing
@@ -44,21 +44,20 @@ TEST_F(InputTest, TypedCharacterMode) {
     EXPECT_EQ(Translate(SDLK_e, 0xE9), 617);
     EXPECT_EQ(Translate(SDLK_NUMLOCK, 0), 0);
     EXPECT_EQ(Translate(SDLK_KP8, '8'), '8');
-    EXPECT_EQ(Translate(static_cast<SDLKey>(5000), 0x4E2D), 0x4E2D + 384); // beyond the fonts
+    EXPECT_EQ(Translate(5000, 0x4E2D), 0x4E2D + 384); // beyond the fonts
 }
 
 TEST_F(InputTest, RawKeyMode) {
     GD_SetUnicodeInput(0);
     struct Case {
-        SDLKey sym;
+        int sym;
         int code;
     } cases[] = {
-        {SDLK_a, 97},         {SDLK_KP8, 173},        {SDLK_KP0, 0},
-        {SDLK_KP_PERIOD, 0},  {SDLK_KP5, 53},         {SDLK_KP1, 207},
-        {SDLK_KP3, 209},      {SDLK_KP7, 199},        {SDLK_KP9, 201},
-        {SDLK_KP_DIVIDE, 47}, {SDLK_KP_MULTIPLY, 42}, {SDLK_KP_MINUS, 45},
-        {SDLK_KP_PLUS, 43},   {SDLK_KP_ENTER, 13},    {SDLK_KP_EQUALS, 61},
-        {SDLK_NUMLOCK, 300},  {SDLK_SLASH, 47},       {static_cast<SDLKey>(5000), 5000},
+        {SDLK_a, 97},       {SDLK_KP8, 173},      {SDLK_KP0, 0},          {SDLK_KP_PERIOD, 0},
+        {SDLK_KP5, 53},     {SDLK_KP1, 207},      {SDLK_KP3, 209},        {SDLK_KP7, 199},
+        {SDLK_KP9, 201},    {SDLK_KP_DIVIDE, 47}, {SDLK_KP_MULTIPLY, 42}, {SDLK_KP_MINUS, 45},
+        {SDLK_KP_PLUS, 43}, {SDLK_KP_ENTER, 13},  {SDLK_KP_EQUALS, 61},   {SDLK_NUMLOCK, 300},
+        {SDLK_SLASH, 47},   {5000, 5000},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(Translate(c.sym, 'Z'), c.code) << c.sym;

@@ -83,10 +83,11 @@ void PushRandomEvent() {
         static const SDLKey keys[] = {SDLK_TAB,  SDLK_RETURN, SDLK_ESCAPE, SDLK_UP, SDLK_DOWN,
                                       SDLK_LEFT, SDLK_RIGHT,  SDLK_LSHIFT, SDLK_F1, SDLK_a};
         e.type = Rand(0, 4) ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.keysym.sym = Rand(0, 1) ? keys[Rand(0, 9)] : static_cast<SDLKey>(Rand(0, 70000));
+        const int sym = Rand(0, 1) ? keys[Rand(0, 9)] : Rand(0, 70000);
+        gdtest::SetSymbol(e.key.keysym, sym);
         e.key.keysym.unicode = static_cast<Uint16>(Rand(0, 0xFFFF));
-        if (SDL_PushEvent(&e) == 0 && IsModifier(e.key.keysym.sym)) {
-            modifier_balance[e.key.keysym.sym] += e.type == SDL_KEYDOWN ? 1 : -1;
+        if (SDL_PushEvent(&e) == 0 && IsModifier(sym)) {
+            modifier_balance[sym] += e.type == SDL_KEYDOWN ? 1 : -1;
         }
         return;
     }
@@ -176,11 +177,11 @@ TEST_F(SoakTest, RandomEventStreamKeepsTheDesktopConsistent) {
     // Undo the modifier presses and releases the stream left unbalanced.
     for (int sym = SDLK_RSHIFT; sym <= SDLK_LMETA; ++sym) {
         for (; modifier_balance[sym] > 0; --modifier_balance[sym]) {
-            gdtest::PushKeyUp(static_cast<SDLKey>(sym));
+            gdtest::PushKeyUp(sym);
             gdtest::DrainInput();
         }
         for (; modifier_balance[sym] < 0; ++modifier_balance[sym]) {
-            gdtest::PushKey(static_cast<SDLKey>(sym), 0, false);
+            gdtest::PushKey(sym, 0, false);
             gdtest::DrainInput();
         }
     }

@@ -8,17 +8,23 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 namespace gdtest {
 
+// Stores any number as the key symbol, also one beyond SDL's enumeration.
+inline void SetSymbol(SDL_keysym &keysym, int sym) {
+    std::memcpy(&keysym.sym, &sym, sizeof sym);
+}
+
 // Pushes a key press (and, when release is set, its release).
-inline void PushKey(SDLKey sym, Uint16 unicode = 0, bool release = true) {
+inline void PushKey(int sym, Uint16 unicode = 0, bool release = true) {
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
     e.key.state = SDL_PRESSED;
-    e.key.keysym.sym = sym;
+    SetSymbol(e.key.keysym, sym);
     e.key.keysym.unicode = unicode;
     SDL_PushEvent(&e);
     if (release) {
@@ -28,11 +34,11 @@ inline void PushKey(SDLKey sym, Uint16 unicode = 0, bool release = true) {
     }
 }
 
-inline void PushKeyUp(SDLKey sym) {
+inline void PushKeyUp(int sym) {
     SDL_Event e{};
     e.type = SDL_KEYUP;
     e.key.state = SDL_RELEASED;
-    e.key.keysym.sym = sym;
+    SetSymbol(e.key.keysym, sym);
     SDL_PushEvent(&e);
 }
 
