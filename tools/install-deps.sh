@@ -8,6 +8,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xdotool x11-utils locales
+  console-data console-setup-linux imagemagick
 )
 missing=()
 for p in "${packages[@]}"; do
