@@ -1,12 +1,18 @@
 #include "app/su_game.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "app/d_iwad.h"
+#include "app/i_system.h"
+#include "app/m_argv.h"
+#include "app/su_main.h"
+#include "app/su_menu.h"
 #include "common/m_misc.h"
 #include "config/m_config.h"
 #include "config/m_controls.h"
+#include "glyphdeck/glyphdeck.h"
 #include "multiplayer/mp_config.h"
 #include "platform/p_paths.h"
 #include "setup/compatibility.h"
@@ -38,6 +44,19 @@ namespace {
 char *executable_name = nullptr;
 const char *family_title = "Vorl";
 const DataFileInfo **installed_data_files = nullptr;
+void (*game_chosen)() = nullptr;
+
+void ProfileButtonPressed(Widget *, void *row) {
+    SU_ApplyProfile(static_cast<const GameProfile *>(row));
+    game_chosen();
+}
+
+int CountOf(const DataFileInfo **files) {
+    int count = 0;
+    while (files[count] != nullptr)
+        ++count;
+    return count;
+}
 
 // Chat message keys of each game that has them.
 void SetChatKeyDefaults() {
@@ -52,6 +71,55 @@ void SetChatKeyDefaults() {
         key_multi_msgplayer[i] = keys[i];
 }
 } // namespace
+
+void SU_ChooseGame(void (*continuation)()) {
+    int i = M_FindArg("-game", 1);
+    if (i > 0) {
+        const char *wanted = arg_list[i + 1];
+        for (const GameProfile &profile : game_profiles) {
+            if (strcmp(profile.match_name, wanted) == 0) {
+                SU_ApplyProfile(&profile);
+                continuation();
+                return;
+            }
+        }
+        I_Error("Invalid parameter - '%s'", wanted);
+    }
+
+    const char *own_name = M_ProgramBaseName();
+    for (const GameProfile &profile : game_profiles) {
+        if (strstr(own_name, profile.match_name) != nullptr) {
+            SU_ApplyProfile(&profile);
+            continuation();
+            return;
+        }
+    }
+
+    Window *window = GD_OpenWindow("Select game");
+    GD_Append(window, GD_MakeLabel("Select a game to configure:\n"));
+    int installed = 0;
+    const GameProfile *last_installed = nullptr;
+    for (const GameProfile &profile : game_profiles) {
+        const DataFileInfo **files = D_FindInstalledDataFiles(profile.data_mask);
+        if (CountOf(files) > 0) {
+            GD_Append(window, GD_MakeCallbackButton(profile.title, ProfileButtonPressed,
+                                                    const_cast<GameProfile *>(&profile)));
+            ++installed;
+            last_installed = &profile;
+        }
+        free(files);
+    }
+    GD_Append(window, GD_MakeStrut(0, 1));
+
+    if (installed <= 1) {
+        GD_DismissWindow(window);
+        SU_ApplyProfile(installed == 0 ? &game_profiles[0] : last_installed);
+        continuation();
+        return;
+    }
+    // The window stays, beneath the windows that open once a game is picked.
+    game_chosen = continuation;
+}
 
 void SU_ApplyProfile(const GameProfile *profile) {
     free(installed_data_files);
@@ -123,11 +191,13 @@ void SU_AttachAll() {
 }
 
 void SU_StartGameSetup() {
+    SU_UpdateTitle();
     M_SetConfigDir("");
     SU_AttachAll();
     MP_DefaultChatMacros();
     MP_DefaultPlayerName();
     M_LoadConfiguration();
+    SU_OpenMainMenu();
 }
 
 const char *SU_ExecutableName() {

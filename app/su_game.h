@@ -24,11 +24,15 @@ extern int show_messages; // also "messageson"
 extern int detaillevel, comport;
 extern char *back_flat, *nickname, *savedir;
 
+// Chooses the game: from "-game", from the program's own name, or by asking
+// in the "Select game" window among the games whose data files are
+// installed; then calls `continuation`, at once or when a game is picked.
+void SU_ChooseGame(void (*continuation)());
 // Makes the row the current game.
 void SU_ApplyProfile(const GameProfile *profile);
-// The set-up of the chosen game: its variables are bound and given their
-// defaults, then both configuration files are read from the working
-// directory.
+// The set-up of the chosen game: the desktop title, its variables bound and
+// given their defaults, both configuration files read from the working
+// directory, and the main menu.
 void SU_StartGameSetup();
 // Binds every variable of the current game and sets its family defaults.
 void SU_AttachAll();

@@ -1,23 +1,33 @@
 // The setup tool's top level.
 #include "app/su_main.h"
 
-#include <cstring>
+#include <cstdio>
+#include <cstdlib>
 
-#include "app/i_system.h"
-#include "app/m_argv.h"
 #include "app/su_game.h"
+#include "app/su_icon.h"
+#include "common/m_misc.h"
+#include "glyphdeck/glyphdeck.h"
+#include "setup/display.h"
 
 void SU_Main() {
-    int i = M_FindArg("-game", 1);
-    if (i == 0)
-        return;
-    const char *wanted = arg_list[i + 1];
-    for (const GameProfile &profile : game_profiles) {
-        if (strcmp(profile.match_name, wanted) == 0) {
-            SU_ApplyProfile(&profile);
-            SU_StartGameSetup();
-            return;
-        }
+    SU_ChooseGame(SU_StartGameSetup);
+    SU_InitGui();
+    GD_RunLoop();
+}
+
+void SU_InitGui() {
+    SU_SetVideoDriver();
+    if (!GD_Start()) {
+        fputs("Failed to initialize GUI\n", stderr);
+        exit(-1);
     }
-    I_Error("Invalid parameter - '%s'", wanted);
+    SU_SetWindowIcon();
+    SU_UpdateTitle();
+}
+
+void SU_UpdateTitle() {
+    char *title = M_StringReplace("Quillane Vorl Setup ver 2.3.0", "Vorl", SU_FamilyTitle());
+    GD_SetScreenTitle(title);
+    free(title);
 }

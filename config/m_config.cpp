@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 #include "app/i_system.h"
 #include "app/m_argv.h"
@@ -479,20 +480,23 @@ void M_SaveConfiguration() {
 
 bool M_SaveConfigurationTo(const char *main_path, const char *extra_path) {
     // The copies go to a directory others may write to: each is a new file
-    // of this user's alone, never one planted there. The collections keep
-    // their own paths.
-    bool ok = true;
-    for (const ConfigCollection *collection : {&main_config, &extra_config}) {
-        const char *path = collection == &main_config ? main_path : extra_path;
-        FILE *file = P_CreatePrivateFile(path);
-        if (file == nullptr) {
-            ok = false;
-            continue;
+    // of this user's alone, never one planted there. On failure the copies
+    // made are removed again. The collections keep their own paths.
+    const char *paths[2] = {main_path, extra_path};
+    const ConfigCollection *collections[2] = {&main_config, &extra_config};
+    for (int i = 0; i < 2; ++i) {
+        FILE *file = P_CreatePrivateFile(paths[i]);
+        bool written = false;
+        if (file != nullptr) {
+            const std::string contents = FormatCollection(*collections[i]);
+            written = fwrite(contents.data(), 1, contents.size(), file) == contents.size();
+            written = fclose(file) == 0 && written;
         }
-        const std::string contents = FormatCollection(*collection);
-        bool written = fwrite(contents.data(), 1, contents.size(), file) == contents.size();
-        written = fclose(file) == 0 && written;
-        ok = ok && written;
+        if (!written) {
+            for (int made = 0; made < i + (file != nullptr ? 1 : 0); ++made)
+                unlink(paths[made]);
+            return false;
+        }
     }
-    return ok;
+    return true;
 }

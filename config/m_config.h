@@ -51,7 +51,8 @@ void M_SetConfigDir(const char *dir);
 void M_LoadConfiguration();
 void M_SaveConfiguration();
 // Writes both collections to new private files at these paths instead (see
-// P_CreatePrivateFile); false if either could not be created or written.
+// P_CreatePrivateFile); false, with neither left, if either could not be
+// created or written.
 bool M_SaveConfigurationTo(const char *main_path, const char *extra_path);
 
 // Replaces the string a variable owns by a heap copy of `text`.

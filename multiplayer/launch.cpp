@@ -9,6 +9,8 @@
 #include "app/m_argv.h"
 #include "app/su_game.h"
 #include "common/m_misc.h"
+#include "config/m_config.h"
+#include "glyphdeck/glyphdeck.h"
 #include "platform/p_file.h"
 #include "platform/p_paths.h"
 #include "platform/p_process.h"
@@ -66,4 +68,45 @@ int EX_RunGame(LaunchRequest *request) {
     unlink(request->path.c_str());
     delete request;
     return result;
+}
+
+namespace {
+void TestPressed(Widget *, void *) {
+    EX_TestControls();
+}
+} // namespace
+
+WindowAction *EX_NewTestAction() {
+    WindowAction *action = GD_MakeAction('t', "Test");
+    GD_Connect(action, "pressed", TestPressed, nullptr);
+    return action;
+}
+
+void EX_TestControls() {
+    Window *message =
+        GD_ShowMessage("Starting Vorl", "%s", "Starting Vorl to test the\nsettings.  Please wait.");
+    GD_PaintDesktop();
+
+    char *main_path = EX_TempPath("tmp.cfg");
+    char *extra_path = EX_TempPath("extratmp.cfg");
+    // The copies lie where others may write: a file planted there is never
+    // used, since the game would read its settings (a command line among
+    // them).
+    if (M_SaveConfigurationTo(main_path, extra_path)) {
+        LaunchRequest *request = EX_NewLaunch();
+        EX_AddArg(request, "-testcontrols");
+        EX_AddArg(request, "-config \"%s\"", main_path);
+        EX_AddArg(request, "-extraconfig \"%s\"", extra_path);
+        EX_RunGame(request);
+        GD_DismissWindow(message);
+        unlink(main_path);
+        unlink(extra_path);
+    } else {
+        GD_DismissWindow(message);
+        GD_ShowMessage(nullptr, "%s",
+                       "The test could not start: the temporary\n"
+                       "copies of the settings could not be created.");
+    }
+    free(main_path);
+    free(extra_path);
 }

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+struct WindowAction;
+
 struct LaunchRequest {
     std::string path; // the response file
     FILE *file;       // open for writing until the game is run
@@ -27,3 +29,8 @@ void EX_AddOwnArgs(LaunchRequest *request);
 // removes the file and frees the request. Gives the game's exit status, or
 // -1 if it did not start or its status cannot be read.
 int EX_RunGame(LaunchRequest *request);
+
+// The "Test" action of the control pages (key t): runs the game with
+// temporary copies of the current settings, then returns to the page.
+WindowAction *EX_NewTestAction();
+void EX_TestControls();

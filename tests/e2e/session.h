@@ -1,0 +1,228 @@
+// One run of the real program on its own X server: its files, its screen
+// (read from the screen dump) and the keys typed into its window.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "support/test_support.h"
+
+namespace e2e {
+
+using test_support::ReadFile;
+using test_support::TempDir;
+using test_support::WriteFile;
+
+// The game stand-in: records its arguments and the response file it was
+// given, then exits with status 3.
+inline const char fake_game[] = "#!/bin/sh\n"
+                                "printf '%s\\n' \"$@\" > \"$RECORD/args\"\n"
+                                "cat \"${1#@}\" > \"$RECORD/rsp\"\n"
+                                "exit 3\n";
+
+// An X server of the test's own. Tests run side by side, each with its own
+// server: the display number is derived from the process id and taken only
+// once the server's lock file names this server.
+class XServer {
+  public:
+    XServer() {
+        int number = 200 + getpid() % 30000;
+        for (int attempt = 0; attempt < 20 && display_.empty(); ++attempt, ++number)
+            Launch(number);
+    }
+    ~XServer() { Stop(); }
+    const std::string &display() const { return display_; }
+
+  private:
+    void Stop() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+        }
+    }
+    void Launch(int number) {
+        const std::string name = ":" + std::to_string(number);
+        pid_ = fork();
+        if (pid_ == 0) {
+            if (!freopen("/dev/null", "w", stderr) || !freopen("/dev/null", "w", stdout))
+                _exit(127);
+            // Without -noreset the server resets whenever its last client leaves,
+            // refusing connections meanwhile: SDL opens the display twice.
+            execlp("Xvfb", "Xvfb", name.c_str(), "-noreset", "-screen", "0", "1280x1024x24",
+                   "-nolisten", "tcp", static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
+        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+        for (int i = 0; i < 500; ++i) {
+            int status;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return;
+            }
+            if (atoi(ReadFile(lock).c_str()) == pid_ && access(socket.c_str(), F_OK) == 0) {
+                display_ = name;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        Stop();
+    }
+
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+class Session {
+  public:
+    // `name` is the program's file name in its own directory.
+    explicit Session(const std::string &name = "quillane-setup", bool with_game = true)
+        : program_(bin_ / name) {
+        std::filesystem::copy_file(QUILLANE_BINARY, program_);
+        if (with_game) {
+            WriteFile(bin_ / "quillane-vorl", fake_game);
+            chmod((bin_ / "quillane-vorl").c_str(), 0755);
+        }
+        env_ = {"DISPLAY=" + x_.display(),
+                "GLYPHDECK_SCREEN_DUMP=" + (capture_ / "screen"),
+                "TEMP=" + temp_.path(),
+                "RECORD=" + record_.path(),
+                "HOME=" + home_.path(),
+                "XDG_DATA_HOME=" + (home_ / "data"),
+                "XDG_DATA_DIRS=" + (home_ / "shared"),
+                "USER=tester",
+                "SDL_VIDEODRIVER",
+                "VORLWADDIR",
+                "VORLWADPATH",
+                "GLYPHDECK_FONT"};
+    }
+    ~Session() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    const TempDir &work() const { return work_; }
+    const TempDir &temp() const { return temp_; }
+    const TempDir &record() const { return record_; }
+    const TempDir &bin() const { return bin_; }
+    void SetEnv(const std::string &entry) { env_.push_back(entry); }
+
+    void Start(const std::vector<std::string> &args = {}) {
+        pid_ = fork();
+        if (pid_ == 0) {
+            if (!freopen((capture_ / "out").c_str(), "w", stdout) ||
+                !freopen((capture_ / "err").c_str(), "w", stderr) ||
+                !freopen("/dev/null", "r", stdin) || chdir(work_.path().c_str()) != 0)
+                _exit(127);
+            for (const std::string &entry : env_) {
+                size_t eq = entry.find('=');
+                if (eq == std::string::npos)
+                    unsetenv(entry.c_str());
+                else
+                    setenv(entry.substr(0, eq).c_str(), entry.substr(eq + 1).c_str(), 1);
+            }
+            std::vector<char *> argv = {const_cast<char *>(program_.c_str())};
+            for (const std::string &arg : args)
+                argv.push_back(const_cast<char *>(arg.c_str()));
+            argv.push_back(nullptr);
+            execv(program_.c_str(), argv.data());
+            _exit(127);
+        }
+    }
+
+    // The screen as 25 lines of text, once the program has drawn one.
+    std::string Screen() const {
+        std::string dump = ReadFile(capture_ / "screen");
+        size_t end = 0;
+        for (int line = 0; line < 25 && end != std::string::npos; ++line)
+            end = dump.find('\n', end == 0 ? 0 : end + 1);
+        return end == std::string::npos ? dump : dump.substr(0, end + 1);
+    }
+
+    // Waits until the screen holds `text` (or, with `present` false, no
+    // longer does); false if that does not happen in time.
+    bool WaitFor(const std::string &text, bool present = true) const {
+        for (int i = 0; i < 750; ++i) {
+            if ((Screen().find(text) != std::string::npos) == present)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+    // Types keys (xdotool key names) into the program's window.
+    void Keys(const std::vector<std::string> &keys) {
+        if (window_.empty())
+            window_ = Xdotool({"search", "--sync", "--name", "Quillane"});
+        // Sent to the window itself: there is no window manager to give it
+        // the focus.
+        std::vector<std::string> args = {"key", "--window", window_, "--delay", "30"};
+        args.insert(args.end(), keys.begin(), keys.end());
+        Xdotool(args);
+    }
+
+    std::string WindowName() {
+        if (window_.empty())
+            window_ = Xdotool({"search", "--sync", "--name", "Quillane"});
+        std::string name = Xdotool({"getwindowname", window_});
+        return name;
+    }
+
+    // Waits for the program to end; its exit status, or -1 if it did not.
+    int Wait() {
+        for (int i = 0; i < 750; ++i) {
+            int status;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return -1;
+    }
+    bool Running() {
+        int status;
+        return pid_ > 0 && waitpid(pid_, &status, WNOHANG) == 0;
+    }
+
+    // What a failed expectation shows: the screen, what the program said,
+    // and whether it still runs.
+    std::string Report() {
+        return "screen:\n" + Screen() + "stdout:\n" + Out() + "stderr:\n" + Err() +
+               (Running() ? "(running)" : "(ended)") + " display " + x_.display();
+    }
+
+    std::string Out() const { return ReadFile(capture_ / "out"); }
+    std::string Err() const { return ReadFile(capture_ / "err"); }
+
+  private:
+    std::string Xdotool(const std::vector<std::string> &args) const {
+        test_support::TempDir scratch;
+        auto result = test_support::RunProgram("/usr/bin/xdotool", args, scratch.path(),
+                                               {"DISPLAY=" + x_.display()});
+        std::string out = result.out;
+        size_t newline = out.find('\n');
+        return newline == std::string::npos ? out : out.substr(0, newline);
+    }
+
+    XServer x_;
+    TempDir bin_, work_, temp_, record_, home_, capture_;
+    std::string program_;
+    std::vector<std::string> env_;
+    std::string window_;
+    pid_t pid_ = -1;
+};
+
+} // namespace e2e
