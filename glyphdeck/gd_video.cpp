@@ -41,19 +41,37 @@ void forget_shown() {
     }
 }
 
+// For every byte of glyph bits, eight bytes of 0xFF where a bit is set, in
+// pixel order, so that a glyph row becomes pixels with two masks.
+struct BitExpansion {
+    uint64_t masks[256];
+    BitExpansion() {
+        for (int bits = 0; bits < 256; ++bits) {
+            uint8_t bytes[8];
+            for (int px = 0; px < 8; ++px) {
+                bytes[px] = (bits & (0x80 >> px)) ? 0xFF : 0x00;
+            }
+            std::memcpy(&masks[bits], bytes, 8);
+        }
+    }
+};
+const BitExpansion expansion;
+
 void draw_glyph(int col, int row, int ch, int fg, int bg) {
     const TextFont &f = *current_font;
     const uint32_t row_bytes = (f.w + 7) / 8;
-    const uint8_t *glyph = f.data + static_cast<size_t>(ch) * f.h * row_bytes;
-    auto *pixels = static_cast<uint8_t *>(offscreen->pixels);
-    const auto fgc = static_cast<uint8_t>(fg);
-    const auto bgc = static_cast<uint8_t>(bg);
-    for (uint32_t r = 0; r < f.h; ++r) {
-        uint8_t *out = pixels + (static_cast<size_t>(row) * f.h + r) * offscreen->pitch +
-                       static_cast<size_t>(col) * f.w;
-        const uint8_t *bits = glyph + r * row_bytes;
-        for (uint32_t px = 0; px < f.w; ++px) {
-            out[px] = (bits[px >> 3] & (0x80 >> (px & 7))) ? fgc : bgc;
+    const uint8_t *bits = f.data + static_cast<size_t>(ch) * f.h * row_bytes;
+    auto *out = static_cast<uint8_t *>(offscreen->pixels) +
+                static_cast<size_t>(row) * f.h * offscreen->pitch + static_cast<size_t>(col) * f.w;
+    const uint64_t fg_bytes = 0x0101010101010101ull * static_cast<uint8_t>(fg);
+    const uint64_t bg_bytes = 0x0101010101010101ull * static_cast<uint8_t>(bg);
+    for (uint32_t r = 0; r < f.h; ++r, out += offscreen->pitch) {
+        uint32_t done = 0;
+        for (uint32_t b = 0; b < row_bytes; ++b, done += 8) {
+            const uint64_t mask = expansion.masks[*bits++];
+            const uint64_t pixels = (fg_bytes & mask) | (bg_bytes & ~mask);
+            // The last byte of a row may hold fewer than eight pixels.
+            std::memcpy(out + done, &pixels, f.w - done < 8 ? f.w - done : 8);
         }
     }
 }

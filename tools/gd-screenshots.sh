@@ -7,14 +7,16 @@ build=${1:?build directory}
 out=${2:-.}
 demo="$build/glyphdeck/glyphdeck-demo"
 mkdir -p "$out"
-display=:$((90 + RANDOM % 200))
-Xvfb "$display" -screen 0 1920x1080x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display number itself and writes it to descriptor 3.
+numberfile=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -dpi 96 -nolisten tcp -noreset 3>"$numberfile" >/dev/null 2>&1 &
 xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null || true' EXIT
-for _ in $(seq 50); do
-  DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break
-  sleep 0.1
+trap 'kill "$xvfb" 2>/dev/null || true; rm -f "$numberfile"' EXIT
+for _ in $(seq 100); do
+  [ -s "$numberfile" ] && break
+  sleep 0.05
 done
+display=:$(head -1 "$numberfile")
 shoot() { # name font args...
   local name=$1 font=$2
   shift 2

@@ -349,3 +349,35 @@ TEST_F(WindowTest, OpeningBeyondTheStackLimitIsRefused) {
 }
 
 } // namespace
+
+namespace {
+
+// A clock that moves 50 ms at every reading and, past 2 s, asks the
+// program to close its window.
+uint32_t loop_clock = 0;
+uint32_t LoopClock() {
+    loop_clock += 50;
+    if (loop_clock == 2000) {
+        gdtest::PushType(SDL_QUIT);
+    }
+    return loop_clock;
+}
+
+TEST_F(WindowTest, MainLoopRedrawsBlinkingCellsEveryQuarterSecond) {
+    Window *w = GD_OpenWindow(nullptr);
+    Label *blinking = GD_MakeLabel("blink");
+    GD_Append(w, blinking);
+    // A background value of 8 is black with the blink flag.
+    GD_SetLabelInk(blinking, PAL_YELLOW);
+    blinking->paper = PAL_BLACK + 8;
+    loop_clock = 0;
+    GD_SetClockSource(LoopClock);
+    GD_ResetPresentStats();
+    GD_RunLoop(); // ends with the close request at 2 s
+    EXPECT_EQ(GD_TopWindow(), nullptr);
+    // One push per phase change: about eight in two seconds.
+    EXPECT_GE(GD_GetPresentStats().pushes, 6u);
+    EXPECT_LE(GD_GetPresentStats().pushes, 10u);
+}
+
+} // namespace
