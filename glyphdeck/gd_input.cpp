@@ -200,11 +200,13 @@ bool event_waiting() {
 
 // Things SDL only notices while its queue is pumped: its own key repeat
 // while a key is held, and joystick events while they are enabled.
+// SDL reports Num Lock and Caps Lock as held while they are switched on, and
+// repeats neither, so they do not count.
 bool needs_polling() {
     int count = 0;
     const Uint8 *keys = SDL_GetKeyState(&count);
     for (int i = 0; keys != nullptr && i < count; ++i) {
-        if (keys[i]) {
+        if (keys[i] && i != SDLK_NUMLOCK && i != SDLK_CAPSLOCK && i != SDLK_SCROLLOCK) {
             return true;
         }
     }

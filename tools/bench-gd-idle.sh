@@ -18,7 +18,10 @@ done
 display=:$(head -1 /tmp/gd-idle-display.$$)
 DISPLAY=$display GLYPHDECK_FONT=normal "$demo" --glyphs &
 pid=$!
-sleep 1.5 # start-up and the first drawing are not idling
+sleep 1 # start-up and the first drawing are not idling
+# Num Lock on, as on most desktops (SDL then reports the key as held).
+DISPLAY=$display xdotool key Num_Lock >/dev/null 2>&1 || true
+sleep 0.5
 ticks=$(getconf CLK_TCK)
 read_stats() {
   local stat

@@ -182,12 +182,16 @@ int IdleWaitBlocks() {
     }
     GD_SetScreenTitle("gd idle wait");
     GD_PresentScreen();
-    // Types an x into the window every 0.3 s until stopped.
+    // Switches Num Lock on (SDL then reports it as held), then types an x
+    // into the window every 0.3 s until stopped.
     const pid_t typist = fork();
     if (typist == 0) {
         execlp("sh", "sh", "-c",
+               "sleep 0.3; xdotool search --name 'gd idle wait' key --window %1 Num_Lock; "
                "for i in $(seq 60); do sleep 0.3; "
-               "xdotool search --name 'gd idle wait' key --window %1 x >/dev/null 2>&1; done",
+               "xdotool search --name 'gd idle wait' key --window %1 x >/dev/null 2>&1; done; "
+               "kill -9 $PPID", // no key got through: end the waiting test
+
                static_cast<char *>(nullptr));
         _exit(127);
     }
@@ -198,12 +202,16 @@ int IdleWaitBlocks() {
     for (int pass = 0; pass < 200; ++pass) {
         const uint64_t blocked_before = GD_GetWaitStats().blocking_waits;
         GD_WaitForInput(0);
+        if (GD_GetWaitStats().polling_waits != polled_before) {
+            result = 12; // it polled instead of blocking
+            break;
+        }
         bool typed = false;
         for (int code; (code = GD_NextInput()) != -1;) {
             typed = typed || code == 'x';
         }
         if (typed && GD_GetWaitStats().blocking_waits > blocked_before) {
-            result = GD_GetWaitStats().polling_waits == polled_before ? 0 : 12;
+            result = 0;
             break;
         }
     }
