@@ -11,26 +11,10 @@ namespace {
 
 const std::string program = QUILLANE_BINARY;
 
-TEST(Program, PrintsTheStartUpMessagesInOrder) {
+// Start-ups that end before the text screen: bad response files and a bad
+// game name.
+TEST(Program, FatalStartUps) {
     TempDir dir;
-    auto result = RunProgram(
-        program, {"-game", "tamsk", "-config", "a.cfg", "-extraconfig", "b.cfg"}, dir.path());
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.out, "\tdefault file: a.cfg\n"
-                          "saving config in a.cfg\n"
-                          "        extra configuration file: b.cfg\n");
-}
-
-TEST(Program, DefaultFilesOfTheChosenGame) {
-    TempDir dir;
-    auto result = RunProgram(program, {"-game", "orvene"}, dir.path());
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.out, "saving config in orvene.cfg\n");
-}
-
-TEST(Program, ResponseFilesOnTheCommandLine) {
-    TempDir dir;
-    WriteFile(dir / "good.rsp", "-game sarvane\n-config \"my main.cfg\"");
     WriteFile(dir / "bad.rsp", "-game \"vorl\n\"");
     struct Case {
         std::vector<std::string> args;
@@ -38,19 +22,12 @@ TEST(Program, ResponseFilesOnTheCommandLine) {
         std::string out;
         std::string err;
     } cases[] = {
-        {{"@good.rsp"},
-         0,
-         "Found response file good.rsp!\n\tdefault file: my main.cfg\nsaving config in my "
-         "main.cfg\n",
-         ""},
         {{"@missing.rsp"}, 1, "\nNo such response file!", ""},
         {{"-nogui", "@bad.rsp"},
          255,
          "Found response file bad.rsp!\n",
          "Quotes unclosed in response file 'bad.rsp'\n\n"},
         {{"-nogui", "-game", "Sarvane"}, 255, "", "Invalid parameter - 'Sarvane'\n\n"},
-        {{"-game"}, 0, "", ""},
-        {{}, 0, "", ""},
     };
     for (const Case &c : cases) {
         auto result = RunProgram(program, c.args, dir.path());

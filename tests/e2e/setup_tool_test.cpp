@@ -70,6 +70,24 @@ TEST(Startup, TheProgramsOwnNameChoosesTheGameCaseSensitively) {
     }
 }
 
+TEST(Startup, PrintsWhichFilesItUsesInOrder) {
+    Session s;
+    WriteFile(s.work() / "a.rsp", "-config \"my main.cfg\"\n-extraconfig b.cfg");
+    s.Start({"-game", "tamsk", "@a.rsp"});
+    ASSERT_TRUE(s.WaitFor("Main Menu")) << s.Report();
+    s.Keys({"Escape"});
+    ASSERT_TRUE(s.WaitFor("Exiting setup.")) << s.Report();
+    s.Keys({"Return"});
+    EXPECT_EQ(s.Wait(), 0);
+    EXPECT_EQ(s.Out(), "Found response file a.rsp!\n"
+                       "\tdefault file: my main.cfg\n"
+                       "saving config in my main.cfg\n"
+                       "        extra configuration file: b.cfg\n");
+    EXPECT_TRUE(Exists(s.work() / "my main.cfg"));
+    EXPECT_TRUE(Exists(s.work() / "b.cfg"));
+    EXPECT_FALSE(Exists(s.work() / "tamsk.cfg"));
+}
+
 TEST(Quitting, NoLeavesTheFilesUnwritten) {
     Session s;
     s.Start();
