@@ -186,8 +186,9 @@ HEADER = {
                "H. Peter Anvin, under the GNU General Public License version 2."),
     "large": ("16 x 32", "Uni2-Terminus32x16.psf.gz of Debian's console-setup-linux package: "
               "Terminus Font, copyright (c) 2010 Dimitar Toshkov Zhekov, with Reserved Font "
-              "Name \"Terminus Font\", under the SIL Open Font License, Version 1.1; the "
-              "glyphs it lacks are drawn in tools/fonts/large-extra-16x32.txt."),
+              "Name \"Terminus Font\", under the SIL Open Font License, Version 1.1 (see "
+              "tools/fonts/OFL-1.1-Terminus.txt); the glyphs it lacks are drawn in "
+              "tools/fonts/large-extra-16x32.txt."),
 }
 
 
