@@ -46,11 +46,6 @@ const char *family_title = "Vorl";
 const DataFileInfo **installed_data_files = nullptr;
 void (*game_chosen)() = nullptr;
 
-void ProfileButtonPressed(Widget *, void *row) {
-    SU_ApplyProfile(static_cast<const GameProfile *>(row));
-    game_chosen();
-}
-
 int CountOf(const DataFileInfo **files) {
     int count = 0;
     while (files[count] != nullptr)
@@ -102,7 +97,7 @@ void SU_ChooseGame(void (*continuation)()) {
     for (const GameProfile &profile : game_profiles) {
         const DataFileInfo **files = D_FindInstalledDataFiles(profile.data_mask);
         if (CountOf(files) > 0) {
-            GD_Append(window, GD_MakeCallbackButton(profile.title, ProfileButtonPressed,
+            GD_Append(window, GD_MakeCallbackButton(profile.title, SU_ProfileButtonPressed,
                                                     const_cast<GameProfile *>(&profile)));
             ++installed;
             last_installed = &profile;
@@ -119,6 +114,11 @@ void SU_ChooseGame(void (*continuation)()) {
     }
     // The window stays, beneath the windows that open once a game is picked.
     game_chosen = continuation;
+}
+
+void SU_ProfileButtonPressed(Widget *, void *row) {
+    SU_ApplyProfile(static_cast<const GameProfile *>(row));
+    game_chosen();
 }
 
 void SU_ApplyProfile(const GameProfile *profile) {

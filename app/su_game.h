@@ -3,6 +3,8 @@
 
 #include "app/d_mode.h"
 
+struct Widget;
+
 struct GameProfile {
     const char *title;
     GameVariant variant;
@@ -28,6 +30,9 @@ extern char *back_flat, *nickname, *savedir;
 // in the "Select game" window among the games whose data files are
 // installed; then calls `continuation`, at once or when a game is picked.
 void SU_ChooseGame(void (*continuation)());
+// "pressed" of a game's button in the "Select game" window: makes that
+// profile row the current game and goes on with the continuation.
+void SU_ProfileButtonPressed(Widget *button, void *row);
 // Makes the row the current game.
 void SU_ApplyProfile(const GameProfile *profile);
 // The set-up of the chosen game: the desktop title, its variables bound and
