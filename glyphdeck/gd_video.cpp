@@ -31,6 +31,14 @@ std::unique_ptr<uint8_t[]> cells;
 // What each cell of the window shows: character and the attribute after the
 // blink phase was applied, or CELL_UNKNOWN.
 uint16_t shown[CELL_COUNT];
+// The cell bytes of the last present of the whole screen, while nothing but
+// such presents happened since: an unchanged screen is then recognised with
+// one comparison. last_full_blinking counts the blinking cells among them
+// and last_full_hidden is the blink phase they were drawn in.
+uint8_t last_full[GD_COLUMNS * GD_ROWS * 2];
+bool last_full_valid = false;
+int last_full_blinking = 0;
+bool last_full_hidden = false;
 const char *dump_path = nullptr;
 GD_ClockSource clock_source = nullptr;
 PresentStats stats{};
@@ -39,6 +47,11 @@ void forget_shown() {
     for (uint16_t &s : shown) {
         s = CELL_UNKNOWN;
     }
+    last_full_valid = false;
+}
+
+bool blink_phase_hidden() {
+    return (GD_Clock() / 250) % 2 == 0;
 }
 
 // For every byte of glyph bits, eight bytes of 0xFF where a bit is set, in
@@ -217,10 +230,17 @@ void GD_PresentArea(int x, int y, int w, int h) {
     const int top = clamp(y, GD_ROWS);
     const int bottom = clamp(y + h, GD_ROWS);
 
+    const bool whole = left == 0 && right == GD_COLUMNS && top == 0 && bottom == GD_ROWS;
+    if (whole && last_full_valid && std::memcmp(cells.get(), last_full, BUFFER_SIZE) == 0 &&
+        (last_full_blinking == 0 || blink_phase_hidden() == last_full_hidden)) {
+        return;
+    }
+
     // Only the cells whose look differs from what the window shows are
     // rendered, and only the rectangle around them is pushed.
     bool blink_hidden = false;
     bool clock_read = false;
+    int blinking = 0;
     int ch_left = GD_COLUMNS, ch_right = -1, ch_top = GD_ROWS, ch_bottom = -1;
     bool locked = false;
     for (int row = top; row < bottom; ++row) {
@@ -233,8 +253,9 @@ void GD_PresentArea(int x, int y, int w, int h) {
             const int bg = (attr >> 4) & 7;
             int shown_fg = fg;
             if (attr & 0x80) {
+                ++blinking;
                 if (!clock_read) {
-                    blink_hidden = (GD_Clock() / 250) % 2 == 0;
+                    blink_hidden = blink_phase_hidden();
                     clock_read = true;
                 }
                 if (blink_hidden) {
@@ -265,6 +286,14 @@ void GD_PresentArea(int x, int y, int w, int h) {
             }
             ch_bottom = row;
         }
+    }
+    if (whole) {
+        std::memcpy(last_full, cells.get(), BUFFER_SIZE);
+        last_full_valid = true;
+        last_full_blinking = blinking;
+        last_full_hidden = blink_hidden;
+    } else {
+        last_full_valid = false;
     }
     if (!locked) {
         return;

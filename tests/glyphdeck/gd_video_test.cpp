@@ -150,6 +150,31 @@ TEST_F(VideoTest, UnchangedScreenIsNotPushedAgain) {
     EXPECT_EQ(st.last_h, 48);
 }
 
+TEST_F(VideoTest, PartialAndWholePresentsStayInStep) {
+    GD_PresentScreen();
+    SetCell(1, 1, 'a', 0x07);
+    GD_ResetPresentStats();
+    GD_PresentArea(0, 0, 5, 5);
+    EXPECT_EQ(GD_GetPresentStats().cells_rendered, 1u);
+    GD_PresentScreen(); // already shown: nothing to do
+    EXPECT_EQ(GD_GetPresentStats().cells_rendered, 1u);
+    EXPECT_EQ(GD_GetPresentStats().pushes, 1u);
+    SetCell(70, 20, 'b', 0x07);
+    GD_PresentArea(0, 0, 5, 5); // does not cover the change
+    GD_PresentScreen();
+    EXPECT_EQ(GD_GetPresentStats().cells_rendered, 2u);
+    EXPECT_EQ(GD_GetPresentStats().last_x, 70 * 8);
+    SetCell(70, 20, 'c', 0x87); // blinking from now on
+    fake_now = 0;
+    GD_PresentScreen();
+    GD_PresentScreen();
+    EXPECT_EQ(GD_GetPresentStats().cells_rendered, 3u);
+    fake_now = 250; // only the phase changes
+    GD_PresentScreen();
+    EXPECT_EQ(GD_GetPresentStats().cells_rendered, 4u);
+    EXPECT_EQ(GD_GetPresentStats().pushes, 4u);
+}
+
 TEST_F(VideoTest, AreaIsClippedToTheScreen) {
     GD_ResetPresentStats();
     GD_PresentArea(-5, -5, 10, 10);

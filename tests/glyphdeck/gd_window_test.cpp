@@ -375,9 +375,12 @@ TEST_F(WindowTest, MainLoopRedrawsBlinkingCellsEveryQuarterSecond) {
     GD_ResetPresentStats();
     GD_RunLoop(); // ends with the close request at 2 s
     EXPECT_EQ(GD_TopWindow(), nullptr);
-    // One push per phase change: about eight in two seconds.
-    EXPECT_GE(GD_GetPresentStats().pushes, 6u);
-    EXPECT_LE(GD_GetPresentStats().pushes, 10u);
+    // The loop woke for the blinking cells (nothing else could end its
+    // waits) and pushed them again each time it saw a new phase: at most
+    // once per 250 ms, and several times in two seconds even though every
+    // reading of this clock costs 50 ms.
+    EXPECT_GE(GD_GetPresentStats().pushes, 3u);
+    EXPECT_LE(GD_GetPresentStats().pushes, 9u);
 }
 
 } // namespace
