@@ -1,6 +1,7 @@
 // The configuration store.
 #include "config/m_config.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cctype>
 #include <cstdarg>
@@ -313,24 +314,16 @@ int ScancodeToWrite(const ConfigVariable &variable) {
     return key;
 }
 
+// Numbers only: the widest, a float's "%f", takes under 50 characters.
 void AppendFormat(std::string &out, const char *format, ...) __attribute__((format(printf, 2, 3)));
 void AppendFormat(std::string &out, const char *format, ...) {
-    char buffer[512];
+    char buffer[64];
     va_list args;
     va_start(args, format);
     int n = vsnprintf(buffer, sizeof(buffer), format, args);
     va_end(args);
-    if (n < 0)
-        return;
-    if (static_cast<size_t>(n) < sizeof(buffer)) {
-        out.append(buffer, static_cast<size_t>(n));
-        return;
-    }
-    std::string big(static_cast<size_t>(n) + 1, '\0');
-    va_start(args, format);
-    vsnprintf(big.data(), big.size(), format, args);
-    va_end(args);
-    out.append(big.data(), static_cast<size_t>(n));
+    if (n > 0)
+        out.append(buffer, std::min(static_cast<size_t>(n), sizeof(buffer) - 1));
 }
 
 std::string FormatCollection(const ConfigCollection &collection) {
