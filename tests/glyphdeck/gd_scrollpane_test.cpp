@@ -1,0 +1,247 @@
+#include "gd_editing_support.h"
+
+#include <string>
+
+using gdedit::OpenBareWindow;
+using gdedit::Paint;
+using gdedit::Press;
+using gdtest::ClickCell;
+using gdtest::Text;
+using gdtest::ToolkitTest;
+
+namespace {
+
+std::string RowLabel(int i, int width) {
+    std::string s = "Row " + std::to_string(i);
+    s.resize(static_cast<size_t>(width), '.');
+    return s;
+}
+
+// A one-column table of rows buttons, each width wide.
+Table *MakeList(int rows, int width) {
+    Table *t = GD_MakeTable(1);
+    for (int i = 0; i < rows; ++i) {
+        GD_Append(t, GD_MakeButton(RowLabel(i, width).c_str()));
+    }
+    return t;
+}
+
+class ScrollPaneTest : public ToolkitTest {
+  protected:
+    ScrollPane *pane = nullptr;
+    Window *window = nullptr;
+    ScrollPane *Show(int w, int h, Widget *content) {
+        window = OpenBareWindow(4, 3);
+        pane = GD_MakeScrollPane(w, h, content);
+        GD_Append(window, pane);
+        Paint();
+        return pane;
+    }
+    Table *List() { return static_cast<Table *>(pane->content_widget); }
+};
+
+TEST_F(ScrollPaneTest, OnlyAVerticalBarForATallTable) {
+    Show(70, 10, MakeList(25, 60));
+    EXPECT_EQ(pane->w, 71);
+    EXPECT_EQ(pane->h, 10);
+    EXPECT_EQ(Text(4 + 70, 3, 1), "↑");
+    EXPECT_EQ(Text(4 + 70, 3 + 9, 1), "↓");
+    EXPECT_EQ(Text(4, 3, 6), "Row 0.");
+    EXPECT_EQ(Text(4, 12, 6), "Row 9.");
+    // The eleventh row is clipped away: the window's own bottom shows.
+    EXPECT_NE(Text(4, 13, 6), "Row 10");
+}
+
+TEST_F(ScrollPaneTest, WidthZeroFollowsTheContent) {
+    Show(0, 10, MakeList(5, 40));
+    EXPECT_EQ(pane->view_w, 40);
+    EXPECT_EQ(pane->w, 40);
+    EXPECT_EQ(pane->h, 10);
+    EXPECT_EQ(pane->content_widget->h, 10); // stretched to the view
+    GD_Append(List(), GD_MakeButton(std::string(55, 'w').c_str()));
+    Paint();
+    EXPECT_EQ(pane->view_w, 55);
+    EXPECT_EQ(pane->h, 10); // never a horizontal bar
+}
+
+TEST_F(ScrollPaneTest, DownPastTheLastVisibleRowScrollsByOne) {
+    Show(30, 10, MakeList(30, 20));
+    for (int i = 0; i < 9; ++i) {
+        Press(SDLK_DOWN);
+    }
+    Paint();
+    EXPECT_EQ(pane->scroll_y, 0);
+    Press(SDLK_DOWN);
+    Paint();
+    EXPECT_EQ(pane->scroll_y, 1);
+    EXPECT_EQ(Text(4, 12, 6), "Row 10");
+    EXPECT_EQ(GD_CurrentLeaf(List())->y, 12);
+    EXPECT_EQ(Text(4, 3, 5), "Row 1");
+    // Back up to the top row of the view and one more.
+    for (int i = 0; i < 10; ++i) {
+        Press(SDLK_UP);
+        Paint();
+    }
+    EXPECT_EQ(pane->scroll_y, 0);
+    EXPECT_EQ(Text(4, 3, 5), "Row 0");
+}
+
+TEST_F(ScrollPaneTest, PageDownAndUpMoveTheSelectionAndKeepItInView) {
+    Show(30, 10, MakeList(30, 20));
+    Press(SDLK_PAGEDOWN);
+    Paint();
+    Widget *leaf = GD_CurrentLeaf(List());
+    EXPECT_EQ(List()->sel_row, 1 + 9); // the first row is the table's strut
+    EXPECT_GE(leaf->y, 3);
+    EXPECT_LT(leaf->y + leaf->h, 3 + 10 + 1);
+    for (int i = 0; i < 5; ++i) {
+        Press(SDLK_PAGEDOWN);
+        Paint();
+        leaf = GD_CurrentLeaf(List());
+        EXPECT_GE(leaf->y, 3);
+        EXPECT_LE(leaf->y + leaf->h, 13);
+    }
+    EXPECT_EQ(Text(4, 12, 6), "Row 29");
+    EXPECT_EQ(pane->scroll_y, 20);
+    Press(SDLK_PAGEUP);
+    Paint();
+    leaf = GD_CurrentLeaf(List());
+    EXPECT_EQ(leaf->y, 3);
+}
+
+TEST_F(ScrollPaneTest, ThePaneScrollsByItselfOverUnselectableContent) {
+    Table *t = GD_MakeTable(1);
+    for (int i = 0; i < 30; ++i) {
+        GD_Append(t, GD_MakeLabel(RowLabel(i, 50).c_str()));
+    }
+    Show(20, 8, t);
+    EXPECT_EQ(GD_CanFocus(pane), 1);
+    EXPECT_EQ(pane->h, 9); // a horizontal bar under the view
+    EXPECT_EQ(pane->w, 21);
+    Press(SDLK_DOWN);
+    Press(SDLK_RIGHT);
+    Press(SDLK_RIGHT);
+    Paint();
+    EXPECT_EQ(pane->scroll_y, 1);
+    EXPECT_EQ(pane->scroll_x, 2);
+    EXPECT_EQ(Text(4, 3, 4), "w 1.");
+    Press(SDLK_PAGEDOWN);
+    EXPECT_EQ(pane->scroll_y, 9);
+    for (int i = 0; i < 5; ++i) {
+        Press(SDLK_PAGEDOWN);
+    }
+    EXPECT_EQ(pane->scroll_y, 22);
+    Press(SDLK_LEFT);
+    Press(SDLK_LEFT);
+    Press(SDLK_LEFT);
+    EXPECT_EQ(pane->scroll_x, 0);
+    // Escape is not the pane's: the window's action gets it... here none.
+    EXPECT_EQ(GD_OfferKey(pane, KEY_ESC), 0);
+}
+
+TEST_F(ScrollPaneTest, EscapeReachesTheWindowsActions) {
+    Window *w = GD_OpenWindow("Keys");
+    GD_Append(w, GD_MakeScrollPane(30, 5, MakeList(20, 10)));
+    Paint();
+    Press(SDLK_DOWN);
+    Press(SDLK_ESCAPE);
+    EXPECT_EQ(GD_TopWindow(), nullptr);
+}
+
+TEST_F(ScrollPaneTest, WheelMovesByThreeAndTheClampUndoesOvershoot) {
+    Show(30, 10, MakeList(25, 20));
+    ClickCell(6, 5, SDL_BUTTON_WHEELDOWN);
+    EXPECT_EQ(pane->scroll_y, 3);
+    for (int i = 0; i < 6; ++i) {
+        ClickCell(6, 5, SDL_BUTTON_WHEELDOWN);
+    }
+    // Every click lays the window out first, which clamps: 15, then 3 more.
+    EXPECT_EQ(pane->scroll_y, 18);
+    Paint();
+    EXPECT_EQ(pane->scroll_y, 15);
+    EXPECT_EQ(Text(4, 12, 6), "Row 24");
+    ClickCell(6, 5, SDL_BUTTON_WHEELUP);
+    Paint();
+    EXPECT_EQ(pane->scroll_y, 12);
+}
+
+TEST_F(ScrollPaneTest, WheelScrollsSidewaysWithoutAVerticalBar) {
+    Show(20, 0, MakeList(3, 50));
+    ClickCell(6, 4, SDL_BUTTON_WHEELDOWN);
+    Paint();
+    EXPECT_EQ(pane->scroll_x, 3);
+    EXPECT_EQ(pane->scroll_y, 0);
+}
+
+TEST_F(ScrollPaneTest, ClicksOnTheVerticalBar) {
+    Table *t = GD_MakeTable(1);
+    for (int i = 0; i < 100; ++i) {
+        GD_Append(t, GD_MakeLabel(RowLabel(i, 10).c_str()));
+    }
+    Show(10, 10, t);
+    ASSERT_EQ(t->h, 100);
+    const int bar = 4 + 10;
+    ClickCell(bar, 3 + 5); // half-way down the track
+    EXPECT_EQ(pane->scroll_y, (4 * 90 + 6) / 7);
+    Paint();
+    EXPECT_EQ(Text(4, 3, 7), "Row " + std::to_string(pane->scroll_y) + ".");
+    ClickCell(bar, 3 + 9); // down arrow
+    EXPECT_EQ(pane->scroll_y, 53);
+    ClickCell(bar, 3); // up arrow
+    ClickCell(bar, 3);
+    EXPECT_EQ(pane->scroll_y, 51);
+    ClickCell(bar, 3 + 1); // the top of the track
+    EXPECT_EQ(pane->scroll_y, 0);
+    ClickCell(bar, 3 + 8); // the bottom of the track
+    EXPECT_EQ(pane->scroll_y, 90);
+    // The knob follows.
+    Paint();
+    EXPECT_EQ(GD_CellCharacter(bar, 3 + 8), 219);
+}
+
+TEST_F(ScrollPaneTest, ClicksOnTheHorizontalBarAndThroughToTheContent) {
+    int presses = 0;
+    Table *t = GD_MakeTable(1);
+    Button *b = GD_MakeButton(std::string(40, 'b').c_str());
+    GD_Connect(b, "pressed", gdedit::CountRaise, &presses);
+    GD_Append(t, b);
+    Show(10, 2, t);
+    EXPECT_EQ(pane->h, 3);
+    const int bar_row = 3 + 2;
+    ClickCell(4 + 9, bar_row); // right arrow
+    EXPECT_EQ(pane->scroll_x, 1);
+    ClickCell(4, bar_row); // left arrow
+    EXPECT_EQ(pane->scroll_x, 0);
+    ClickCell(4 + 4, bar_row);
+    EXPECT_EQ(pane->scroll_x, (3 * 30 + 6) / 7);
+    Paint();
+    ClickCell(5, 3);
+    EXPECT_EQ(presses, 1);
+}
+
+TEST_F(ScrollPaneTest, WithoutContent) {
+    ScrollPane *empty = GD_MakeScrollPane(5, 5, nullptr);
+    GD_Measure(empty);
+    EXPECT_EQ(empty->w, 5);
+    EXPECT_EQ(GD_CanFocus(empty), 0);
+    EXPECT_EQ(GD_OfferKey(empty, KEY_DOWN), 0);
+    EXPECT_EQ(GD_OfferClick(empty, 0, 0, GD_CLICK_LEFT), 0);
+    GD_Dispose(empty);
+}
+
+TEST_F(ScrollPaneTest, ShrinkingContentScrollsBack) {
+    Show(30, 10, MakeList(40, 20));
+    for (int i = 0; i < 35; ++i) {
+        Press(SDLK_DOWN);
+    }
+    Paint();
+    EXPECT_EQ(pane->scroll_y, 26);
+    GD_EmptyTable(List());
+    for (int i = 0; i < 12; ++i) {
+        GD_Append(List(), GD_MakeButton(RowLabel(i, 20).c_str()));
+    }
+    Paint();
+    EXPECT_EQ(pane->scroll_y, 2);
+}
+
+} // namespace

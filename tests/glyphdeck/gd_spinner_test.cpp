@@ -1,0 +1,199 @@
+#include "gd_editing_support.h"
+
+#include <climits>
+
+using gdedit::OpenBareWindow;
+using gdedit::Paint;
+using gdedit::Press;
+using gdedit::Type;
+using gdtest::ClickCell;
+using gdtest::Text;
+using gdtest::ToolkitTest;
+
+namespace {
+
+class SpinnerTest : public ToolkitTest {
+  protected:
+    Window *window = nullptr;
+    Spinner *Show(Spinner *s) {
+        window = OpenBareWindow(10, 5);
+        GD_Append(window, s);
+        GD_Append(window, GD_MakeButton("Next"));
+        Paint();
+        return s;
+    }
+};
+
+TEST_F(SpinnerTest, IntegerStepsAndClampsAtTheBounds) {
+    int32_t value = 15;
+    CLOSE_WINDOWS_AT_END();
+    Spinner *s = Show(GD_MakeIntSpinner(&value, 0, 15));
+    EXPECT_EQ(GD_SpinNumberWidth(s), 2);
+    EXPECT_EQ(s->w, 7);
+    EXPECT_EQ(Text(10, 5, 7), "←  15 →");
+    Press(SDLK_RIGHT);
+    EXPECT_EQ(value, 15);
+    Press(SDLK_LEFT);
+    EXPECT_EQ(value, 14);
+    Paint();
+    EXPECT_EQ(Text(10, 5, 7), "←  14 →");
+    value = 0;
+    Press(SDLK_LEFT);
+    EXPECT_EQ(value, 0);
+    // Up and Down are not used: the table moves on.
+    Press(SDLK_DOWN);
+    EXPECT_EQ(s->has_focus, 0);
+}
+
+TEST_F(SpinnerTest, FloatFormatAndStep) {
+    float value = 2.0f;
+    CLOSE_WINDOWS_AT_END();
+    Spinner *s = Show(GD_MakeFloatSpinner(&value, 1.0f, 5.0f));
+    EXPECT_EQ(GD_SpinNumberWidth(s), 3);
+    EXPECT_EQ(s->w, 8);
+    EXPECT_EQ(Text(10, 5, 8), "←  2.0 →");
+    Press(SDLK_RIGHT);
+    EXPECT_EQ(value, 2.1f);
+    Paint();
+    EXPECT_EQ(Text(10, 5, 8), "←  2.1 →");
+    value = 4.95f;
+    Press(SDLK_RIGHT);
+    EXPECT_EQ(value, 5.0f);
+}
+
+TEST_F(SpinnerTest, NumberWidthOfTheWiderBound) {
+    int32_t i = 0;
+    float f = 0;
+    CLOSE_WINDOWS_AT_END();
+    const struct {
+        Spinner *spinner;
+        int width;
+    } cases[] = {
+        {GD_MakeIntSpinner(&i, -100, 5), 4},
+        {GD_MakeIntSpinner(&i, INT32_MIN, 0), 11},
+        {GD_MakeFloatSpinner(&f, -12.5f, 3.0f), 5},
+        {GD_MakeFloatSpinner(&f, 0.0f, 100.0f), 5},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(GD_SpinNumberWidth(c.spinner), c.width);
+        GD_Dispose(c.spinner);
+    }
+}
+
+TEST_F(SpinnerTest, TypedNumbersAreClampedAndLimitedToTheWidth) {
+    const struct {
+        const char *typed;
+        int32_t stored;
+    } cases[] = {
+        {"99", 15}, {"7", 7}, {"-3", 0}, {"1234", 12}, {"", 0}, {"1.9", 1}, {"x4", 4},
+    };
+    int32_t value = 5;
+    CLOSE_WINDOWS_AT_END();
+    Spinner *s = Show(GD_MakeIntSpinner(&value, 0, 15));
+    for (const auto &c : cases) {
+        value = 5;
+        Press(SDLK_RETURN);
+        EXPECT_EQ(s->editing, 1);
+        Type(c.typed);
+        Press(SDLK_RETURN);
+        EXPECT_EQ(value, c.stored) << c.typed;
+        EXPECT_EQ(s->editing, 0);
+    }
+}
+
+TEST_F(SpinnerTest, EditShowsTheTypedTextEscapeAndBackspace) {
+    float value = 3.0f;
+    CLOSE_WINDOWS_AT_END();
+    Spinner *s = Show(GD_MakeFloatSpinner(&value, 1.0f, 5.0f));
+    Press(SDLK_RETURN);
+    Paint();
+    EXPECT_EQ(Text(10, 5, 8), "←      →");
+    EXPECT_EQ(GD_CellAttribute(12, 5) >> 4, PAL_BLACK);
+    Type("4.56");
+    Press(SDLK_BACKSPACE);
+    Paint();
+    EXPECT_EQ(Text(10, 5, 8), "←   4. →");
+    // The arrows are not used while editing.
+    EXPECT_EQ(GD_OfferKey(s, KEY_LEFT), 0);
+    Type("2");
+    Press(SDLK_RETURN);
+    EXPECT_EQ(value, 4.2f);
+    Press(SDLK_RETURN);
+    Type("1");
+    Press(SDLK_ESCAPE);
+    EXPECT_EQ(value, 4.2f);
+    Paint();
+    EXPECT_EQ(Text(10, 5, 8), "←  4.2 →");
+}
+
+TEST_F(SpinnerTest, ClicksOnTheArrowColumns) {
+    float value = 3.0f;
+    CLOSE_WINDOWS_AT_END();
+    Spinner *s = Show(GD_MakeFloatSpinner(&value, 1.0f, 5.0f));
+    ASSERT_EQ(s->w, 8);
+    const struct {
+        int column;
+        float after;
+    } cases[] = {{0, 2.9f}, {1, 2.8f}, {2, 2.8f}, {5, 2.8f}, {6, 2.9f}, {7, 3.0f}};
+    for (const auto &c : cases) {
+        ClickCell(10 + c.column, 5, c.column == 7 ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT);
+        Paint();
+        EXPECT_FLOAT_EQ(value, c.after) << c.column;
+    }
+}
+
+TEST_F(SpinnerTest, AnyFocusChangeCommitsTheTypedOrShownNumber) {
+    int32_t value = 4;
+    CLOSE_WINDOWS_AT_END();
+    Spinner *s = Show(GD_MakeIntSpinner(&value, 0, 15));
+    Press(SDLK_RETURN);
+    Type("9");
+    Press(SDLK_DOWN);
+    EXPECT_EQ(s->has_focus, 0);
+    EXPECT_EQ(s->editing, 0);
+    EXPECT_EQ(value, 9);
+    // Outside an edit a focus change re-reads the shown number: a float is
+    // rounded to its decimals.
+    float f = 2.04f;
+    CLOSE_WINDOWS_AT_END();
+    Spinner *fs = GD_MakeFloatSpinner(&f, 1.0f, 5.0f);
+    GD_Append(window, fs);
+    Paint();
+    GD_FocusWidget(window, fs);
+    EXPECT_EQ(f, 2.0f);
+}
+
+TEST_F(SpinnerTest, FocusBeforeTheFirstDrawingStoresNothing) {
+    int32_t value = 9;
+    CLOSE_WINDOWS_AT_END();
+    Spinner *s = GD_MakeIntSpinner(&value, 3, 15);
+    GD_SetFocusFlag(s, 1);
+    GD_SetFocusFlag(s, 0);
+    EXPECT_EQ(value, 9);
+    GD_Dispose(s);
+}
+
+TEST_F(SpinnerTest, ValueOutsideTheRangeRunsOverTheRightArrow) {
+    int32_t value = 1234567;
+    CLOSE_WINDOWS_AT_END();
+    Spinner *s = Show(GD_MakeIntSpinner(&value, 0, 15));
+    ASSERT_EQ(s->w, 7);
+    EXPECT_EQ(Text(10, 5, 8), "← 12345 ");
+    value = 1234;
+    Paint();
+    EXPECT_EQ(Text(10, 5, 7), "← 1234 ");
+    value = -5;
+    Paint();
+    EXPECT_EQ(Text(10, 5, 7), "←  -5 →");
+    // The next step clamps.
+    Press(SDLK_RIGHT);
+    EXPECT_EQ(value, 0);
+    value = INT32_MIN;
+    Press(SDLK_LEFT);
+    EXPECT_EQ(value, 0);
+    value = INT32_MAX;
+    Press(SDLK_RIGHT);
+    EXPECT_EQ(value, 15);
+}
+
+} // namespace

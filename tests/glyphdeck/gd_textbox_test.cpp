@@ -1,0 +1,317 @@
+#include "gd_editing_support.h"
+
+#include <cctype>
+#include <climits>
+
+using gdedit::CountRaise;
+using gdedit::HeapString;
+using gdedit::OpenBareWindow;
+using gdedit::Paint;
+using gdedit::Press;
+using gdedit::Type;
+using gdtest::ClickCell;
+using gdtest::Text;
+using gdtest::ToolkitTest;
+
+namespace {
+
+class TextBoxTest : public ToolkitTest {
+  protected:
+    int changes = 0;
+    Window *window = nullptr;
+
+    template <typename Box> Box *Show(Box *box) {
+        GD_Connect(box, "changed", CountRaise, &changes);
+        window = OpenBareWindow(10, 5);
+        GD_Append(window, box);
+        Paint();
+        return box;
+    }
+};
+
+TEST_F(TextBoxTest, IntegerBoxEditStoresTheParsedNumber) {
+    int32_t value = 42;
+    CLOSE_WINDOWS_AT_END();
+    TextBox *box = Show(GD_MakeIntBox(&value, 6));
+    EXPECT_EQ(Text(10, 5, 7), "42     ");
+    Press(SDLK_RETURN);
+    Paint();
+    EXPECT_EQ(Text(10, 5, 7), "_      ");
+    // The cursor blinks on black; the field is black while editing.
+    EXPECT_EQ(GD_CellAttribute(10, 5) >> 4, PAL_BLACK + 8);
+    EXPECT_EQ(GD_CellAttribute(11, 5) >> 4, PAL_BLACK);
+    Type("7x");
+    Paint();
+    EXPECT_EQ(Text(10, 5, 7), "7x_    ");
+    Press(SDLK_RETURN);
+    EXPECT_EQ(value, 7);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(box->editing, 0);
+    Paint();
+    EXPECT_EQ(Text(10, 5, 7), "7      ");
+    // Escape discards.
+    Press(SDLK_RETURN);
+    Type("99");
+    Press(SDLK_ESCAPE);
+    EXPECT_EQ(value, 7);
+    EXPECT_EQ(changes, 1);
+    Paint();
+    EXPECT_EQ(Text(10, 5, 7), "7      ");
+}
+
+TEST_F(TextBoxTest, IntegerParsingAsTheStandardAtoiWithoutOverflow) {
+    const struct {
+        const char *typed;
+        int32_t stored;
+    } cases[] = {
+        {"", 0},
+        {"  -12ab", -12},
+        {"+8", 8},
+        {"x5", 0},
+        {"2147483647", INT32_MAX},
+        {"99999999999999", INT32_MAX},
+        {"-2147483648", INT32_MIN},
+        {"-99999999999999", INT32_MIN},
+        {"1.9", 1},
+    };
+    int32_t value = 42;
+    CLOSE_WINDOWS_AT_END();
+    Show(GD_MakeIntBox(&value, 20));
+    for (const auto &c : cases) {
+        Press(SDLK_RETURN);
+        Type(c.typed);
+        Press(SDLK_RETURN);
+        EXPECT_EQ(value, c.stored) << c.typed;
+    }
+}
+
+TEST_F(TextBoxTest, StringEditContinuesTheStoredText) {
+    HeapString text("abc");
+    CLOSE_WINDOWS_AT_END();
+    Show(GD_MakeTextBox(&text.text, 10));
+    Press(SDLK_RETURN);
+    Press(SDLK_BACKSPACE);
+    Type("d");
+    Paint();
+    EXPECT_EQ(Text(10, 5, 11), "abd_       ");
+    Press(SDLK_RETURN);
+    EXPECT_EQ(text.str(), "abd");
+    EXPECT_EQ(changes, 1);
+}
+
+TEST_F(TextBoxTest, BackspaceRemovesWholeMultiByteCharacters) {
+    HeapString text;
+    CLOSE_WINDOWS_AT_END();
+    Show(GD_MakeTextBox(&text.text, 10));
+    Press(SDLK_RETURN);
+    Type("a\xC3\xA9\xE2\x96\x91"); // a é ░
+    Paint();
+    EXPECT_EQ(Text(10, 5, 4), "aé░_");
+    Press(SDLK_BACKSPACE);
+    Press(SDLK_RETURN);
+    EXPECT_EQ(text.str(), "a\xC3\xA9");
+    Press(SDLK_RETURN);
+    for (int i = 0; i < 4; ++i) {
+        Press(SDLK_BACKSPACE);
+    }
+    Press(SDLK_RETURN);
+    EXPECT_EQ(text.str(), "");
+}
+
+TEST_F(TextBoxTest, SizeLimitCountsCharactersNotBytes) {
+    for (int32_t size : {-3, 0, 1, 3}) {
+        HeapString text;
+        CLOSE_WINDOWS_AT_END();
+        TextBox *box = Show(GD_MakeTextBox(&text.text, size));
+        const int32_t limit = size < 0 ? 0 : size;
+        EXPECT_EQ(box->buffer_len, limit * 4 + 1);
+        Press(SDLK_RETURN);
+        Type("\xE2\x96\x91\xE2\x96\x92\xE2\x96\x93xy"); // ░▒▓xy
+        Press(SDLK_RETURN);
+        EXPECT_EQ(UTF8_Count(text.text), limit) << size;
+        EXPECT_EQ(std::string(text.text), std::string("\xE2\x96\x91\xE2\x96\x92\xE2\x96\x93")
+                                              .substr(0, static_cast<size_t>(limit) * 3));
+        gdtest::CloseAllWindows();
+    }
+}
+
+TEST_F(TextBoxTest, StoredTextLongerThanTheLimitIsCut) {
+    HeapString text("abcdef\xC3\xA9");
+    CLOSE_WINDOWS_AT_END();
+    Show(GD_MakeTextBox(&text.text, 3));
+    EXPECT_EQ(Text(10, 5, 4), "abc ");
+    Press(SDLK_RETURN);
+    Press(SDLK_RETURN);
+    EXPECT_EQ(text.str(), "abc");
+}
+
+TEST_F(TextBoxTest, EmptyTextPointer) {
+    HeapString text;
+    CLOSE_WINDOWS_AT_END();
+    Show(GD_MakeTextBox(&text.text, 5));
+    EXPECT_EQ(Text(10, 5, 6), "      ");
+    Press(SDLK_RETURN);
+    Press(SDLK_RETURN);
+    ASSERT_NE(text.text, nullptr);
+    EXPECT_EQ(text.str(), "");
+    EXPECT_EQ(changes, 1);
+}
+
+TEST_F(TextBoxTest, DeleteOutsideAnEditEmptiesTheTextAndTravelsOn) {
+    HeapString text("keep");
+    CLOSE_WINDOWS_AT_END();
+    int32_t number = 5;
+    CLOSE_WINDOWS_AT_END();
+    TextBox *box = GD_MakeTextBox(&text.text, 8);
+    TextBox *intbox = GD_MakeIntBox(&number, 8);
+    GD_Connect(box, "changed", CountRaise, &changes);
+    EXPECT_EQ(GD_OfferKey(box, KEY_DEL), 0);
+    EXPECT_EQ(text.str(), "");
+    free(text.text);
+    text.text = gdedit::HeapText("again");
+    EXPECT_EQ(GD_OfferKey(box, KEY_BKSP), 0);
+    EXPECT_EQ(text.str(), "");
+    EXPECT_EQ(GD_OfferKey(intbox, KEY_DEL), 0);
+    EXPECT_EQ(number, 5);
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(GD_OfferKey(box, KEY_TAB), 0);
+    GD_Dispose(box);
+    GD_Dispose(intbox);
+}
+
+// The code a key press of Unicode value u becomes, as the input layer
+// translates it.
+int CharCode(uint32_t u) {
+    return u < 128 ? static_cast<int>(u) : static_cast<int>(u) + 384;
+}
+
+TEST_F(TextBoxTest, AcceptsPrintableAsciiAndTheScreensGlyphsOnly) {
+    HeapString text;
+    CLOSE_WINDOWS_AT_END();
+    TextBox *box = GD_MakeTextBox(&text.text, GD_MAX_TEXTBOX_SIZE);
+    ASSERT_EQ(GD_OfferKey(box, KEY_ENTER), 1);
+    std::string expected;
+    // Every value a key press can carry, special keys, mouse codes, and
+    // values beyond: all handled while editing, only some stored.
+    auto offer = [&](int key) { EXPECT_EQ(GD_OfferKey(box, key), 1) << key; };
+    for (uint32_t u = 1; u <= 0xFFFF; ++u) {
+        if (u == KEY_ENTER || u == KEY_ESC || u == KEY_BKSP) {
+            continue;
+        }
+        offer(CharCode(u));
+        const bool taken = u < 128 ? std::isprint(static_cast<int>(u)) != 0 : GD_HasGlyph(u) != 0;
+        if (taken) {
+            char buf[4];
+            expected.append(buf, UTF8_Put(buf, u));
+        }
+    }
+    for (int key : {128, 172, 187, 255, 256, 300, 511, 0, -1, -600, INT_MIN, INT_MAX,
+                    0x110000 + 384, 0x7FFFFFF0}) {
+        offer(key);
+    }
+    EXPECT_EQ(UTF8_Count(box->buffer.data()), 95 + 128);
+    EXPECT_EQ(std::string(box->buffer.data()), expected);
+    ASSERT_EQ(GD_OfferKey(box, KEY_ENTER), 1);
+    EXPECT_EQ(text.str(), expected);
+    GD_Dispose(box);
+}
+
+TEST_F(TextBoxTest, TypedThroughRealEventsControlsAndUnknownGlyphsAreIgnored) {
+    HeapString text;
+    CLOSE_WINDOWS_AT_END();
+    Show(GD_MakeTextBox(&text.text, 20));
+    Press(SDLK_RETURN);
+    for (Uint16 u : {Uint16{1}, Uint16{7}, Uint16{31}, Uint16{0x80}, Uint16{0x9F}, Uint16{0x4E2D},
+                     Uint16{0xFFFF}, Uint16{0xD800}}) {
+        Press(gdedit::PLAIN_SYMBOL, u);
+    }
+    Press(SDLK_F1);
+    Press(SDLK_LEFT);
+    Type("A\xC3\xA9~");
+    Press(SDLK_RETURN);
+    EXPECT_EQ(text.str(), "A\xC3\xA9~");
+}
+
+TEST_F(TextBoxTest, LeftClickStartsAnEditOtherClicksDoNothing) {
+    int32_t value = 3;
+    CLOSE_WINDOWS_AT_END();
+    TextBox *box = Show(GD_MakeIntBox(&value, 4));
+    ClickCell(11, 5, SDL_BUTTON_RIGHT);
+    EXPECT_EQ(box->editing, 0);
+    ClickCell(11, 5);
+    EXPECT_EQ(box->editing, 1);
+    Type("12");
+    ClickCell(11, 5);
+    EXPECT_EQ(box->editing, 1);
+    Press(SDLK_RETURN);
+    EXPECT_EQ(value, 12);
+}
+
+TEST_F(TextBoxTest, LosingFocusWhileEditingCommits) {
+    HeapString text("old");
+    CLOSE_WINDOWS_AT_END();
+    TextBox *box = GD_MakeTextBox(&text.text, 10);
+    GD_Connect(box, "changed", CountRaise, &changes);
+    window = OpenBareWindow(10, 5);
+    GD_Append(window, box);
+    GD_Append(window, GD_MakeButton("Other"));
+    Paint();
+    Press(SDLK_RETURN);
+    Type("er");
+    // Every key is used while editing: Tab and arrows do not leave the box.
+    Press(SDLK_TAB);
+    Press(SDLK_DOWN);
+    EXPECT_EQ(box->has_focus, 1);
+    EXPECT_EQ(text.str(), "old");
+    ClickCell(11, 6);
+    EXPECT_EQ(box->has_focus, 0);
+    EXPECT_EQ(text.str(), "older");
+    EXPECT_EQ(changes, 1);
+    // Gaining focus does nothing.
+    ClickCell(11, 5);
+    EXPECT_EQ(changes, 1);
+}
+
+std::string stored_at_close;
+void RecordAtClose(Widget *, void *data) {
+    stored_at_close = static_cast<HeapString *>(data)->str();
+}
+
+TEST_F(TextBoxTest, ClickingAWindowActionStoresTheTextFirst) {
+    HeapString text("abc");
+    CLOSE_WINDOWS_AT_END();
+    Window *w = GD_OpenWindow("Name");
+    GD_AnchorWindow(w, ANCHOR_LEFT, ANCHOR_TOP, 5, 3);
+    GD_Append(w, GD_MakeTextBox(&text.text, 12));
+    GD_Connect(w, "closed", RecordAtClose, &text);
+    Paint();
+    WindowAction *close = w->action_slots[0];
+    ASSERT_NE(close, nullptr);
+    Press(SDLK_RETURN);
+    Type("de");
+    stored_at_close.clear();
+    ClickCell(close->x + 1, close->y);
+    EXPECT_EQ(GD_TopWindow(), nullptr);
+    EXPECT_EQ(stored_at_close, "abcde");
+    EXPECT_EQ(text.str(), "abcde");
+}
+
+TEST_F(TextBoxTest, LongTextShowsTheMarkAndItsEnd) {
+    HeapString text("0123456789");
+    CLOSE_WINDOWS_AT_END();
+    TextBox *box = GD_MakeTextBox(&text.text, 20);
+    window = OpenBareWindow(10, 5);
+    GD_Append(window, box);
+    Paint();
+    // Laid out at the measured width the whole text shows.
+    EXPECT_EQ(box->w, 21);
+    box->w = 6;
+    GD_Paint(box);
+    EXPECT_EQ(Text(10, 5, 6), "«6789 ");
+    // While editing, the cursor takes the last column.
+    GD_OfferKey(box, KEY_ENTER);
+    GD_Paint(box);
+    EXPECT_EQ(Text(10, 5, 6), "«6789_");
+}
+
+} // namespace
