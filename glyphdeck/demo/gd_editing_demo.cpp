@@ -6,6 +6,7 @@
 //   glyphdeck-editing-demo --popup top     ... with the top drop-down open
 //   glyphdeck-editing-demo --popup bottom  ... with the bottom drop-down open
 //   glyphdeck-editing-demo --edit          ... with the path box being edited
+//   glyphdeck-editing-demo --scroll        a scroll pane around a long table
 
 #include "glyphdeck/gd_editing.h"
 #include "glyphdeck/glyphdeck.h"
@@ -54,56 +55,64 @@ void report_changed(Widget *, void *data) {
     std::fflush(stdout);
 }
 
-Window *open_settings_window() {
-    Window *window = GD_OpenWindow("Editing widgets");
-    GD_AnchorWindow(window, ANCHOR_LEFT, ANCHOR_TOP, 1, 2);
-    Table *t = GD_MakeTable(2);
-    GD_Append(t, GD_MakeSeparator("Check boxes"));
+Window *open_choices_window() {
+    Window *window = GD_OpenWindow("Choices");
+    GD_AnchorWindow(window, ANCHOR_LEFT, ANCHOR_TOP, 0, 1);
+    GD_Append(window, GD_MakeSeparator("Check boxes"));
     CheckBox *fs = GD_MakeCheckBox("Full screen", &fullscreen);
     GD_Connect(fs, "changed", report_changed, const_cast<char *>("fullscreen"));
-    GD_AppendAll(t, fs, GD_SPAN_RIGHT, GD_MakeCheckBox("Grab the mouse", &grab_mouse),
-                 GD_SPAN_RIGHT, GD_MakeInvertedCheckBox("Allow vertical movement", &novert),
-                 GD_SPAN_RIGHT);
-    GD_Append(t, GD_MakeSeparator("Radio buttons"));
-    GD_AppendAll(t, GD_MakeRadioButton("Low detail", &detail, 0), GD_SPAN_RIGHT,
-                 GD_MakeRadioButton("High detail", &detail, 1), GD_SPAN_RIGHT,
-                 GD_MakeRadioButton("Ultra detail", &detail, 2), GD_SPAN_RIGHT);
-    GD_Append(t, GD_MakeSeparator("Drop-down lists"));
-    GD_AppendAll(t, GD_MakeLabel("Sound effects:"),
-                 GD_MakeDropdown(&sound_device, sound_devices, 3), GD_MakeLabel("Music:"),
-                 GD_MakeDropdown(&music_device, music_devices, 4), GD_MakeLabel("Skill (unset):"),
-                 GD_MakeDropdown(&skill, skills, 3));
-    GD_Append(t, GD_MakeSeparator("Input boxes"));
-    TextBox *name = GD_MakeTextBox(&player_name, 16);
-    GD_Connect(name, "changed", report_changed, const_cast<char *>("player_name"));
-    GD_AppendAll(t, GD_MakeLabel("Player name:"), name, GD_MakeLabel("Port:"),
-                 GD_MakeIntBox(&port, 5), GD_MakeLabel("WAD:"),
-                 GD_MakeFileSelector(&wad_path, 30, "Select a WAD file", wad_extensions));
-    GD_Append(t, GD_MakeSeparator("Spin controls"));
-    GD_AppendAll(t, GD_MakeLabel("Volume:"), GD_MakeIntSpinner(&volume, 0, 15),
-                 GD_MakeLabel("Acceleration:"), GD_MakeFloatSpinner(&accel, 1.0f, 5.0f),
-                 GD_MakeLabel("Threshold:"), GD_MakeIntSpinner(&threshold, 0, 32));
+    GD_AppendAll(window, fs, GD_MakeCheckBox("Grab the mouse", &grab_mouse),
+                 GD_MakeInvertedCheckBox("Allow vertical movement", &novert));
+    GD_Append(window, GD_MakeSeparator("Radio buttons"));
+    GD_AppendAll(window, GD_MakeRadioButton("Low detail", &detail, 0),
+                 GD_MakeRadioButton("High detail", &detail, 1),
+                 GD_MakeRadioButton("Ultra detail", &detail, 2));
+    GD_Append(window, GD_MakeSeparator("Drop-down lists"));
+    Table *t = GD_MakeTable(2);
+    GD_AppendAll(t, GD_MakeLabel("Sound:"), GD_MakeDropdown(&sound_device, sound_devices, 3),
+                 GD_MakeLabel("Music:"), GD_MakeDropdown(&music_device, music_devices, 4),
+                 GD_MakeLabel("Skill:"), GD_MakeDropdown(&skill, skills, 3));
     GD_Append(window, t);
     return window;
 }
 
-Window *open_scroll_window() {
+Window *open_values_window() {
+    Window *window = GD_OpenWindow("Values");
+    GD_AnchorWindow(window, ANCHOR_RIGHT, ANCHOR_TOP, 79, 1);
+    GD_Append(window, GD_MakeSeparator("Input boxes"));
+    Table *boxes = GD_MakeTable(2);
+    TextBox *name = GD_MakeTextBox(&player_name, 16);
+    GD_Connect(name, "changed", report_changed, const_cast<char *>("player_name"));
+    GD_AppendAll(boxes, GD_MakeLabel("Player name: "), name, GD_MakeLabel("Port:"),
+                 GD_MakeIntBox(&port, 5), GD_MakeLabel("WAD file:"),
+                 GD_MakeFileSelector(&wad_path, 30, "Select a WAD file", wad_extensions));
+    GD_Append(window, boxes);
+    GD_Append(window, GD_MakeSeparator("Spin controls"));
+    Table *spinners = GD_MakeTable(2);
+    GD_AppendAll(spinners, GD_MakeLabel("Volume:      "), GD_MakeIntSpinner(&volume, 0, 15),
+                 GD_MakeLabel("Acceleration:"), GD_MakeFloatSpinner(&accel, 1.0f, 5.0f),
+                 GD_MakeLabel("Threshold:"), GD_MakeIntSpinner(&threshold, 0, 32));
+    GD_Append(window, spinners);
+    return window;
+}
+
+Window *open_scroll_window(int height, int row) {
     Window *window = GD_OpenWindow("Scroll pane");
-    GD_AnchorWindow(window, ANCHOR_RIGHT, ANCHOR_TOP, 78, 2);
+    GD_AnchorWindow(window, ANCHOR_RIGHT, ANCHOR_BOTTOM, 79, row);
     Table *list = GD_MakeTable(2);
     for (int i = 0; i < 60; ++i) {
         char label[32];
-        GD_FormatText(label, sizeof label, "Binding number %02d", i + 1);
+        GD_FormatText(label, sizeof label, "Binding number %02d ", i + 1);
         bindings[i] = i % 3 == 0;
         GD_AppendAll(list, GD_MakeLabel(label), GD_MakeCheckBox("on", &bindings[i]));
     }
-    GD_Append(window, GD_MakeScrollPane(0, 13, list));
+    GD_Append(window, GD_MakeScrollPane(0, height, list));
     return window;
 }
 
 Dropdown *open_edge_window(int row, int32_t *variable, const char *title) {
     Window *window = GD_OpenWindow(title);
-    GD_AnchorWindow(window, ANCHOR_RIGHT, ANCHOR_TOP, 78, row);
+    GD_AnchorWindow(window, ANCHOR_LEFT, ANCHOR_TOP, 20, row);
     Dropdown *list = GD_MakeDropdown(variable, eight, 8);
     GD_Append(window, GD_MakeRow(GD_MakeLabel("Choice:"), list));
     return list;
@@ -114,11 +123,14 @@ Dropdown *open_edge_window(int row, int32_t *variable, const char *title) {
 int main(int argc, char **argv) {
     const char *popup = nullptr;
     bool edit = false;
+    bool scroll = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--popup") == 0 && i + 1 < argc) {
             popup = argv[++i];
         } else if (std::strcmp(argv[i], "--edit") == 0) {
             edit = true;
+        } else if (std::strcmp(argv[i], "--scroll") == 0) {
+            scroll = true;
         }
     }
     player_name = dup_text("Player \xC3\xA9t\xC3\xA9");
@@ -128,29 +140,41 @@ int main(int argc, char **argv) {
         return 1;
     }
     GD_SetScreenTitle("glyphdeck editing widgets");
-    Window *bottom_window = nullptr;
-    Dropdown *top = open_edge_window(1, &top_choice, "Near the top");
-    Window *top_window = GD_TopWindow();
-    Dropdown *bottom = open_edge_window(18, &bottom_choice, "Near the bottom");
-    bottom_window = GD_TopWindow();
-    open_scroll_window();
-    Window *settings = open_settings_window();
-    GD_PaintDesktop();
-    if (popup != nullptr && std::strcmp(popup, "top") == 0) {
-        GD_PullWindow(top_window);
-        GD_PushWindow(top_window);
+    if (popup != nullptr) {
+        // A drop-down near the top edge and one near the bottom edge; the
+        // chosen one's pop-up open.
+        Dropdown *top = open_edge_window(1, &top_choice, "Near the top");
+        Window *top_window = GD_TopWindow();
+        Dropdown *bottom = open_edge_window(19, &bottom_choice, "Near the bottom");
         GD_PaintDesktop();
-        GD_OfferKey(top, KEY_ENTER);
-    } else if (popup != nullptr && std::strcmp(popup, "bottom") == 0) {
-        GD_PullWindow(bottom_window);
-        GD_PushWindow(bottom_window);
-        GD_PaintDesktop();
-        GD_OfferKey(bottom, KEY_ENTER);
-    } else if (edit) {
-        for (int i = 0; i < 20; ++i) {
-            GD_OfferKey(settings, KEY_DOWN);
+        if (std::strcmp(popup, "top") == 0) {
+            GD_PullWindow(top_window);
+            GD_PushWindow(top_window);
+            GD_PaintDesktop();
+            GD_OfferKey(top, KEY_ENTER);
+        } else {
+            GD_OfferKey(bottom, KEY_ENTER);
         }
-        GD_OfferKey(settings, KEY_ENTER);
+    } else if (scroll) {
+        Window *window = open_scroll_window(13, 20);
+        GD_PaintDesktop();
+        for (int i = 0; i < 30; ++i) {
+            GD_OfferKey(window, KEY_DOWN);
+        }
+    } else {
+        open_scroll_window(4, 23);
+        Window *values = open_values_window();
+        open_choices_window();
+        if (edit) {
+            // The values window on top, with its path being typed.
+            GD_PullWindow(values);
+            GD_PushWindow(values);
+            GD_PaintDesktop();
+            for (int i = 0; i < 2; ++i) {
+                GD_OfferKey(values, KEY_DOWN);
+            }
+            GD_OfferKey(values, KEY_ENTER);
+        }
     }
     GD_RunLoop();
     GD_Stop();
