@@ -179,41 +179,60 @@ TEST_F(TextBoxTest, DeleteOutsideAnEditEmptiesTheTextAndTravelsOn) {
     GD_Dispose(intbox);
 }
 
-// The code a key press of Unicode value u becomes, as the input layer
-// translates it.
-int CharCode(uint32_t u) {
-    return u < 128 ? static_cast<int>(u) : static_cast<int>(u) + 384;
-}
-
 TEST_F(TextBoxTest, AcceptsPrintableAsciiAndTheScreensGlyphsOnly) {
     HeapString text;
     CLOSE_WINDOWS_AT_END();
-    TextBox *box = GD_MakeTextBox(&text.text, GD_MAX_TEXTBOX_SIZE);
-    ASSERT_EQ(GD_OfferKey(box, KEY_ENTER), 1);
+    TextBox *box = Show(GD_MakeTextBox(&text.text, GD_MAX_TEXTBOX_SIZE));
+    Press(SDLK_RETURN);
+    ASSERT_EQ(box->editing, 1);
+    // Every value a key press can carry, through the real input path (but
+    // the three that are the editing keys themselves).
     std::string expected;
-    // Every value a key press can carry, special keys, mouse codes, and
-    // values beyond: all handled while editing, only some stored.
-    auto offer = [&](int key) { EXPECT_EQ(GD_OfferKey(box, key), 1) << key; };
     for (uint32_t u = 1; u <= 0xFFFF; ++u) {
         if (u == KEY_ENTER || u == KEY_ESC || u == KEY_BKSP) {
             continue;
         }
-        offer(CharCode(u));
+        Press(gdedit::PLAIN_SYMBOL, static_cast<Uint16>(u));
         const bool taken = u < 128 ? std::isprint(static_cast<int>(u)) != 0 : GD_HasGlyph(u) != 0;
         if (taken) {
             char buf[4];
             expected.append(buf, UTF8_Put(buf, u));
         }
     }
+    // Special keys, mouse codes and values no key press makes: all used
+    // while editing, none stored.
     for (int key : {128, 172, 187, 255, 256, 300, 511, 0, -1, -600, INT_MIN, INT_MAX,
                     0x110000 + 384, 0x7FFFFFF0}) {
-        offer(key);
+        EXPECT_EQ(GD_OfferKey(box, key), 1) << key;
     }
+    EXPECT_EQ(box->editing, 1);
     EXPECT_EQ(UTF8_Count(box->buffer.data()), 95 + 128);
     EXPECT_EQ(std::string(box->buffer.data()), expected);
-    ASSERT_EQ(GD_OfferKey(box, KEY_ENTER), 1);
+    Press(SDLK_RETURN);
     EXPECT_EQ(text.str(), expected);
-    GD_Dispose(box);
+    EXPECT_EQ(changes, 1);
+}
+
+TEST_F(TextBoxTest, EverySizeGetsABufferOfItsLimit) {
+    for (int32_t size : {INT32_MIN, -1, 0, 1, 2, 1024, GD_MAX_TEXTBOX_SIZE, INT32_MAX}) {
+        int32_t number = 0;
+        TextBox *box = GD_MakeIntBox(&number, size);
+        const int32_t limit = size < 0                     ? 0
+                              : size > GD_MAX_TEXTBOX_SIZE ? GD_MAX_TEXTBOX_SIZE
+                                                           : size;
+        EXPECT_EQ(box->size, limit);
+        EXPECT_EQ(box->buffer_len, limit * 4 + 1);
+        EXPECT_EQ(box->buffer.size(), static_cast<size_t>(box->buffer_len));
+        GD_Measure(box);
+        EXPECT_EQ(box->w, limit + 1);
+        // A long number in a small box is cut, not written past the end.
+        number = INT32_MIN;
+        box->x = 0;
+        box->y = 3;
+        box->w = 12;
+        GD_Paint(box);
+        GD_Dispose(box);
+    }
 }
 
 TEST_F(TextBoxTest, TypedThroughRealEventsControlsAndUnknownGlyphsAreIgnored) {
