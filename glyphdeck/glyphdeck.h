@@ -3,6 +3,7 @@
 
 #include "glyphdeck/gd_button.h"
 #include "glyphdeck/gd_draw.h"
+#include "glyphdeck/gd_editing.h"
 #include "glyphdeck/gd_input.h"
 #include "glyphdeck/gd_label.h"
 #include "glyphdeck/gd_separator.h"
