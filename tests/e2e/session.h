@@ -166,9 +166,13 @@ class Session {
     void Keys(const std::vector<std::string> &keys) {
         if (window_.empty())
             window_ = Xdotool({"search", "--sync", "--name", "Quillane"});
-        // Sent to the window itself: there is no window manager to give it
-        // the focus.
-        std::vector<std::string> args = {"key", "--window", window_, "--delay", "30"};
+        // Typed through the X server's test extension into the focused
+        // window, so that every event carries its real time: SDL takes a
+        // release and a press of the same key at the same time for key
+        // repeat, which events sent straight to the window (all of time 0)
+        // would look like.
+        Xdotool({"windowfocus", "--sync", window_});
+        std::vector<std::string> args = {"key", "--delay", "40"};
         args.insert(args.end(), keys.begin(), keys.end());
         Xdotool(args);
     }

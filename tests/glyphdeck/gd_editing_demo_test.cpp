@@ -91,7 +91,11 @@ class DemoRun {
         if (window_.empty()) {
             window_ = Xdotool({"search", "--sync", "--name", "glyphdeck editing widgets"});
         }
-        std::vector<std::string> args = {"key", "--window", window_, "--delay", "30"};
+        // Through the test extension into the focused window: events sent
+        // straight to the window all carry time 0, and SDL takes a release
+        // and a press of one key at the same time for key repeat.
+        Xdotool({"windowfocus", "--sync", window_});
+        std::vector<std::string> args = {"key", "--delay", "40"};
         args.insert(args.end(), keys.begin(), keys.end());
         Xdotool(args);
     }
