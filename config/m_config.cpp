@@ -366,15 +366,13 @@ std::string FormatCollection(const ConfigCollection &collection) {
 
 // Replaces the file as a whole: the old one stays intact if the new one
 // cannot be written. Failures are silent.
-void SaveCollection(const ConfigCollection &collection, const std::string &path) {
-    P_ReplaceFileContents(path.c_str(), FormatCollection(collection));
+void SaveCollection(const ConfigCollection &collection) {
+    P_ReplaceFileContents(collection.path.c_str(), FormatCollection(collection));
 }
 
-ConfigVariable *Attach(const char *name, void *location) {
-    ConfigVariable *variable = M_LookupVariable(name);
+void Attach(ConfigVariable *variable, void *location) {
     variable->bound = 1;
     variable->location = location;
-    return variable;
 }
 
 } // namespace
@@ -403,22 +401,22 @@ ConfigVariable *M_LookupVariable(const char *name) {
 }
 
 void M_AttachIntVariable(const char *name, int *location) {
-    [[maybe_unused]] ConfigVariable *variable = M_LookupVariable(name);
+    ConfigVariable *variable = M_LookupVariable(name);
     assert(variable->type == DEFAULT_INT || variable->type == DEFAULT_INT_HEX ||
            variable->type == DEFAULT_KEY);
-    Attach(name, location);
+    Attach(variable, location);
 }
 
 void M_AttachFloatVariable(const char *name, float *location) {
-    [[maybe_unused]] ConfigVariable *variable = M_LookupVariable(name);
+    ConfigVariable *variable = M_LookupVariable(name);
     assert(variable->type == DEFAULT_FLOAT);
-    Attach(name, location);
+    Attach(variable, location);
 }
 
 void M_AttachStringVariable(const char *name, char **location) {
-    [[maybe_unused]] ConfigVariable *variable = M_LookupVariable(name);
+    ConfigVariable *variable = M_LookupVariable(name);
     assert(variable->type == DEFAULT_STRING);
-    Attach(name, location);
+    Attach(variable, location);
 }
 
 int M_SetVariableText(const char *name, const char *text) {
@@ -467,8 +465,8 @@ void M_LoadConfiguration() {
 }
 
 void M_SaveConfiguration() {
-    SaveCollection(main_config, main_config.path);
-    SaveCollection(extra_config, extra_config.path);
+    SaveCollection(main_config);
+    SaveCollection(extra_config);
 }
 
 bool M_SaveConfigurationTo(const char *main_path, const char *extra_path) {
