@@ -9,7 +9,7 @@
 #include <set>
 #include <strings.h>
 
-#include "app/i_system.h"
+#include "common/i_system.h"
 #include "common/m_misc.h"
 #include "platform/p_paths.h"
 

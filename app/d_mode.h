@@ -1,9 +1,7 @@
 // Game variants and modes, the known data files and their level ranges.
 #pragma once
 
-// Every game the engine family runs; a family is named by its main variant,
-// and a set of variants is a mask with bit n for variant n.
-enum GameVariant : int { vorl = 0, vorl2, oxa, morvessa, bimm, zelt, sarvane, tamsk, orvene, none };
+#include "common/d_game.h"
 
 // How a data file lays out its levels. `undetermined` only serves as a
 // wildcard in D_DescriptionFor.

@@ -1,5 +1,6 @@
 // Process entry of the setup tool.
-#include "app/m_argv.h"
+#include "app/m_response.h"
+#include "common/m_argv.h"
 #include "app/su_main.h"
 
 int main(int argc, char **argv) {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "app/d_iwad.h"
-#include "app/i_system.h"
-#include "app/m_argv.h"
+#include "common/i_system.h"
+#include "common/m_argv.h"
 #include "app/su_main.h"
 #include "app/su_menu.h"
 #include "common/m_misc.h"
@@ -30,7 +30,6 @@ const GameProfile game_profiles[4] = {
     {"Orvene", orvene, 0x100, "orvene", "orvene.cfg", "quillane-orvene.cfg", "quillane-orvene"},
 };
 
-GameVariant current_family = vorl;
 
 int screenblocks = 9;
 int show_messages = 1;

@@ -17,9 +17,6 @@ struct GameProfile {
 
 extern const GameProfile game_profiles[4];
 
-// The family chosen at start-up (vorl, sarvane, tamsk or orvene).
-extern GameVariant current_family;
-
 // Settings of the game itself, owned here because no page edits them.
 extern int screenblocks;  // also "screensize"
 extern int show_messages; // also "messageson"

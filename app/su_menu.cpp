@@ -138,7 +138,7 @@ void SU_LaunchPressed(Widget *, void *) {
     GD_Stop();
     LaunchRequest *request = EX_NewLaunch();
     EX_AddOwnArgs(request);
-    EX_RunGame(request);
+    EX_RunGame(request, SU_ExecutableName());
     exit(0);
 }
 

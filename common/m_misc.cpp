@@ -9,8 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/i_system.h"
-#include "app/m_argv.h"
+#include "common/i_system.h"
+#include "common/m_argv.h"
 #include "platform/p_charset.h"
 #include "platform/p_paths.h"
 

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "app/i_system.h"
+#include "common/i_system.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "app/i_system.h"
-#include "app/m_argv.h"
+#include "common/i_system.h"
+#include "common/m_argv.h"
 #include "common/m_misc.h"
 #include "platform/p_file.h"
 

@@ -6,8 +6,7 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "app/m_argv.h"
-#include "app/su_game.h"
+#include "common/m_argv.h"
 #include "common/m_misc.h"
 #include "config/m_config.h"
 #include "glyphdeck/glyphdeck.h"
@@ -58,31 +57,31 @@ void EX_AddOwnArgs(LaunchRequest *request) {
     }
 }
 
-int EX_RunGame(LaunchRequest *request) {
+int EX_RunGame(LaunchRequest *request, const char *executable) {
     fclose(request->file);
     const std::string argument = "@" + request->path;
     const std::string own = P_OwnExecutablePath();
     const size_t slash = own.rfind(PATH_SEPARATOR);
     const std::string dir = slash == std::string::npos ? std::string() : own.substr(0, slash + 1);
-    int result = own.empty() ? -1 : P_RunAndWait(dir + SU_ExecutableName(), argument);
+    int result = own.empty() ? -1 : P_RunAndWait(dir + executable, argument);
     unlink(request->path.c_str());
     delete request;
     return result;
 }
 
 namespace {
-void TestPressed(Widget *, void *) {
-    EX_TestControls();
+void TestPressed(Widget *, void *executable) {
+    EX_TestControls(static_cast<const char *>(executable));
 }
 } // namespace
 
-WindowAction *EX_NewTestAction() {
+WindowAction *EX_NewTestAction(const char *executable) {
     WindowAction *action = GD_MakeAction('t', "Test");
-    GD_Connect(action, "pressed", TestPressed, nullptr);
+    GD_Connect(action, "pressed", TestPressed, const_cast<char *>(executable));
     return action;
 }
 
-void EX_TestControls() {
+void EX_TestControls(const char *executable) {
     Window *message =
         GD_ShowMessage("Starting Vorl", "%s", "Starting Vorl to test the\nsettings.  Please wait.");
     GD_PaintDesktop();
@@ -97,7 +96,7 @@ void EX_TestControls() {
         EX_AddArg(request, "-testcontrols");
         EX_AddArg(request, "-config \"%s\"", main_path);
         EX_AddArg(request, "-extraconfig \"%s\"", extra_path);
-        EX_RunGame(request);
+        EX_RunGame(request, executable);
         GD_DismissWindow(message);
         unlink(main_path);
         unlink(extra_path);

@@ -25,12 +25,14 @@ void EX_AddArg(LaunchRequest *request, const char *format, ...)
 // Passes the setup tool's own arguments on, one a line, quoting those that
 // hold white space.
 void EX_AddOwnArgs(LaunchRequest *request);
-// Runs the game beside the setup tool with the response file, waits for it,
-// removes the file and frees the request. Gives the game's exit status, or
-// -1 if it did not start or its status cannot be read.
-int EX_RunGame(LaunchRequest *request);
+// Runs the game `executable` (a file name) beside the setup tool with the
+// response file, waits for it, removes the file and frees the request. Gives
+// the game's exit status, or -1 if it did not start or its status cannot be
+// read.
+int EX_RunGame(LaunchRequest *request, const char *executable);
 
-// The "Test" action of the control pages (key t): runs the game with
-// temporary copies of the current settings, then returns to the page.
-WindowAction *EX_NewTestAction();
-void EX_TestControls();
+// The "Test" action of the control pages (key t): runs the game `executable`
+// (a file name that outlives the action) with temporary copies of the
+// current settings, then returns to the page.
+WindowAction *EX_NewTestAction(const char *executable);
+void EX_TestControls(const char *executable);

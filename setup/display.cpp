@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "app/su_game.h"
+#include "common/d_game.h"
 #include "common/m_misc.h"
 #include "config/m_config.h"
 #include "platform/p_version.h"

@@ -1,6 +1,6 @@
 #include "setup/sound.h"
 
-#include "app/su_game.h"
+#include "common/d_game.h"
 #include "common/m_misc.h"
 #include "config/m_config.h"
 

@@ -1,5 +1,6 @@
 // The argument vector: option search and the expansion of response files.
-#include "app/m_argv.h"
+#include "app/m_response.h"
+#include "common/m_argv.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/m_argv.h"
+#include "common/m_argv.h"
 #include "support/test_support.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/m_argv.h"
+#include "common/m_argv.h"
 #include "app/su_game.h"
 #include "support/test_support.h"
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/m_argv.h"
+#include "common/m_argv.h"
 #include "app/su_game.h"
 #include "support/test_support.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "app/m_argv.h"
+#include "common/m_argv.h"
 #include "app/su_game.h"
 #include "config/m_config.h"
 

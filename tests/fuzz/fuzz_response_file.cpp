@@ -5,7 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "app/m_argv.h"
+#include "app/m_response.h"
+#include "common/m_argv.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::vector<char> text(data, data + size);

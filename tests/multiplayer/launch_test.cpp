@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/m_argv.h"
+#include "common/m_argv.h"
 #include "app/su_game.h"
 #include "platform/p_process.h"
 #include "support/test_support.h"
@@ -55,7 +55,7 @@ TEST(LaunchHelper, RunTheGame) {
     LaunchRequest *request = EX_NewLaunch();
     EX_AddArg(request, "-connect %s", "127.0.0.1");
     EX_AddOwnArgs(request);
-    printf("result %d\n", EX_RunGame(request));
+    printf("result %d\n", EX_RunGame(request, SU_ExecutableName()));
 }
 
 struct Launch {

@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/m_argv.h"
+#include "common/m_argv.h"
 #include "app/su_game.h"
 #include "glyphdeck/glyphdeck.h"
 #include "platform/p_process.h"
@@ -50,7 +50,7 @@ TEST(TestRunHelper, PressTest) {
     ASSERT_EQ(GD_Start(), 1);
     Window *page = GD_OpenWindow("Mouse configuration");
     GD_Append(page, GD_MakeLabel("a page"));
-    GD_PutAction(page, 1, EX_NewTestAction());
+    GD_PutAction(page, 1, EX_NewTestAction(SU_ExecutableName()));
     GD_PaintDesktop();
 
     SDL_Event press{};

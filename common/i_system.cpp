@@ -1,12 +1,12 @@
 // Fatal errors.
-#include "app/i_system.h"
+#include "common/i_system.h"
 
 #include <SDL.h>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/m_argv.h"
+#include "common/m_argv.h"
 #include "common/m_misc.h"
 #include "platform/p_dialog.h"
 

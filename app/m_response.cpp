@@ -1,5 +1,5 @@
-// The argument vector and the expansion of response files.
-#include "app/m_argv.h"
+// The expansion of response files.
+#include "app/m_response.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,10 +8,8 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "app/i_system.h"
-
-int arg_count;
-char **arg_list;
+#include "common/i_system.h"
+#include "common/m_argv.h"
 
 namespace {
 
@@ -22,20 +20,6 @@ std::vector<std::unique_ptr<char[]>> contents;
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-bool SameIgnoringCase(const char *a, const char *b) {
-    for (;; ++a, ++b) {
-        unsigned char ca = static_cast<unsigned char>(*a), cb = static_cast<unsigned char>(*b);
-        if (ca >= 'A' && ca <= 'Z')
-            ca = static_cast<unsigned char>(ca - 'A' + 'a');
-        if (cb >= 'A' && cb <= 'Z')
-            cb = static_cast<unsigned char>(cb - 'A' + 'a');
-        if (ca != cb)
-            return false;
-        if (ca == '\0')
-            return true;
-    }
 }
 
 // Reads the whole file into a buffer one byte longer than the file, so that
@@ -88,18 +72,6 @@ bool M_TokeniseResponseText(char *text, size_t length, std::vector<char *> &out)
         }
     }
     return true;
-}
-
-int M_FindArg(const char *name, int following) {
-    for (int i = 1; i < arg_count - following; ++i) {
-        if (arg_list[i] != nullptr && SameIgnoringCase(arg_list[i], name))
-            return i;
-    }
-    return 0;
-}
-
-int M_HasArg(const char *name) {
-    return M_FindArg(name, 0) != 0 ? 1 : 0;
 }
 
 void M_ExpandResponseFiles() {

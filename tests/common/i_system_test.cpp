@@ -1,9 +1,9 @@
 // Fatal errors end the process with status -1 after writing the message.
-#include "app/i_system.h"
+#include "common/i_system.h"
 
 #include <gtest/gtest.h>
 
-#include "app/m_argv.h"
+#include "common/m_argv.h"
 
 namespace {
 
