@@ -48,7 +48,7 @@ std::vector<std::string> IncludesOutside(const std::string &folder,
 } // namespace
 
 TEST(IncludeLayers, FoldersIncludeOnlyWhatLiesBelowThem) {
-    const std::vector<std::string> below_app = {"common", "platform", "config", "glyphdeck",
+    const std::vector<std::string> below_app = {"common", "platform", "config",     "glyphdeck",
                                                 "setup",  "net",      "multiplayer"};
     struct Case {
         std::string folder;
