@@ -296,6 +296,61 @@ TEST(KeyCapture, OtherLayoutsBindByPositionOrRefuseAndSurviveARestart) {
     }
 }
 
+TEST(KeyCapture, ConflictsShiftEscapeDeleteAndTheExtraWindows) {
+    Session s;
+    s.Start();
+    ASSERT_TRUE(s.WaitFor("Main Menu")) << s.Report();
+    Menu menu(s);
+    menu.Open(KEYBOARD, "Keyboard configuration");
+    // Fire takes Space from Use.
+    s.Keys({"Down", "Down", "Down", "Down", "Return"});
+    ASSERT_TRUE(s.WaitFor("Press the new key...")) << s.Report();
+    s.Keys({"space"});
+    ASSERT_TRUE(WaitForRow(s, "Fire/Attack", "SPACE")) << s.Report();
+    EXPECT_TRUE(RowShows(s.Screen(), "Use", "(none)")) << s.Screen();
+    // With Shift held both keep the key.
+    s.Keys({"Right", "shift+Return"});
+    ASSERT_TRUE(s.WaitFor("Press the new key...")) << s.Report();
+    s.Keys({"space"});
+    ASSERT_TRUE(s.WaitFor("Press the new key...", false)) << s.Report();
+    EXPECT_EQ(s.Screen().find("(none)"), std::string::npos) << s.Screen();
+    // Escape keeps the key; Delete removes it.
+    s.Keys({"Return"});
+    ASSERT_TRUE(s.WaitFor("Press the new key...")) << s.Report();
+    s.Keys({"Escape"});
+    ASSERT_TRUE(s.WaitFor("Press the new key...", false)) << s.Report();
+    EXPECT_EQ(s.Screen().find("(none)"), std::string::npos) << s.Screen();
+    s.Keys({"Delete"});
+    ASSERT_TRUE(s.WaitFor("(none)")) << s.Report();
+    // Vorl's extra window: the weapons alone, no scroll pane.
+    s.Keys({"Down", "Left", "Return"});
+    ASSERT_TRUE(s.WaitFor("Extra keyboard controls")) << s.Report();
+    std::string screen = s.Screen();
+    EXPECT_NE(screen.find(" - Weapons - "), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Next weapon"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("Look up"), std::string::npos) << screen;
+    s.Keys({"Escape"});
+    ASSERT_TRUE(s.WaitFor("Extra keyboard controls", false)) << s.Report();
+    s.Keys({"Escape"});
+    ASSERT_TRUE(s.WaitFor("ESC=Close", false)) << s.Report();
+    QuitSaving(s, true);
+    EXPECT_EQ(ValueIn(s.work() / "default.cfg", "key_fire"), "57");
+    EXPECT_EQ(ValueIn(s.work() / "default.cfg", "key_use"), "0");
+
+    // Tamsk's scrolls: its first rows are shown, the artifacts further down not yet.
+    Session t;
+    t.Start({"-game", "tamsk"});
+    ASSERT_TRUE(t.WaitFor("Main Menu")) << t.Report();
+    Menu tmenu(t);
+    tmenu.Open(KEYBOARD, "Keyboard configuration");
+    t.Keys({"Down", "Down", "Down", "Down", "Down", "Down", "Return"});
+    ASSERT_TRUE(t.WaitFor("Extra keyboard controls")) << t.Report();
+    screen = t.Screen();
+    EXPECT_NE(screen.find(" - View - "), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Fly up"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("Icon of the Defender"), std::string::npos) << screen;
+}
+
 TEST(KeyCapture, AnotherClientsGrabNeverFreezesTheProgram) {
     Session s;
     s.Start();
