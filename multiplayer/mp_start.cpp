@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "common/d_game.h"
-#include "config/m_config.h"
 #include "glyphdeck/glyphdeck.h"
 #include "multiplayer/launch.h"
 #include "multiplayer/mp_options.h"
@@ -206,11 +205,17 @@ void MP_AddGameArgs(LaunchRequest *launch, bool server) {
 }
 
 void MP_StartGame(bool server) {
-    LaunchRequest *launch = EX_NewLaunch();
+    LaunchRequest *launch = EX_TryNewLaunch();
+    if (launch == nullptr) {
+        char *path = EX_TempPath("quillane.rsp");
+        GD_ShowMessage("Cannot start", "The response file for the game\n%s\ncould not be created.",
+                       path);
+        free(path);
+        return;
+    }
     MP_AddGameArgs(launch, server);
-    GD_Stop();
-    M_SaveConfiguration();
     EX_AddOwnArgs(launch);
-    EX_RunGame(launch, MP_Executable());
-    exit(0);
+    // Checks the game and saves while the screen is still up, so that a
+    // failure can be shown here; on success it does not return.
+    EX_StartGame(launch, MP_Executable());
 }

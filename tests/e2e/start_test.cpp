@@ -178,6 +178,46 @@ TEST(LevelWarp, EscapeGoesBackToTheMainMenu) {
     EXPECT_EQ(ReadFile(s.record() / "rsp"), "-iwad vorl.wad\n-skill 3\n-warp 1 1\n");
 }
 
+TEST(StartWindow, AGameThatCannotStartLeavesTheUserInTheWindow) {
+    struct Case {
+        const char *what;
+        bool with_game;
+        bool bad_temp;
+        const char *said;
+    };
+    const Case cases[] = {
+        {"no game", false, false, "was not found."},
+        {"no response file", true, true, "could not be created."},
+    };
+    for (const Case &c : cases) {
+        Session s("quillane-setup", c.with_game);
+        if (c.bad_temp)
+            s.SetEnv("TEMP=" + (s.temp() / "missing"));
+        s.Start();
+        ASSERT_TRUE(s.WaitFor("Main Menu")) << s.Report();
+        s.Keys({"F2"});
+        ASSERT_TRUE(s.WaitFor("Level Warp")) << s.Report();
+        s.Keys({"F10"});
+        ASSERT_TRUE(s.WaitFor(c.said)) << c.what << s.Report();
+        s.Keys({"Escape"});
+        ASSERT_TRUE(s.WaitFor(c.said, false)) << c.what << s.Report();
+        EXPECT_TRUE(Shows(s, "Level Warp")) << c.what;
+        EXPECT_TRUE(s.Running()) << c.what;
+        EXPECT_FALSE(Exists(s.work() / "default.cfg")) << c.what;
+        EXPECT_FALSE(Exists(s.temp() / "quillane.rsp")) << c.what;
+        // Once the game is there, the same window starts it and saves.
+        if (!c.with_game) {
+            WriteFile(s.bin() / "quillane-vorl", e2e::fake_game);
+            chmod((s.bin() / "quillane-vorl").c_str(), 0755);
+            s.Keys({"F10"});
+            EXPECT_EQ(s.Wait(), 0) << s.Report();
+            EXPECT_EQ(ReadFile(s.record() / "rsp"), "-iwad vorl.wad\n-skill 3\n-warp 1 1\n");
+            EXPECT_TRUE(Exists(s.work() / "default.cfg"));
+            EXPECT_TRUE(Exists(s.work() / "quillane-vorl.cfg"));
+        }
+    }
+}
+
 TEST(StartUp, ABadPortEndsTheProgramBeforeAnyWindow) {
     TempDir dir;
     for (const char *port : {"0", "65536", "12x", ""}) {
