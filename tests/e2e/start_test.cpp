@@ -218,6 +218,52 @@ TEST(StartWindow, AGameThatCannotStartLeavesTheUserInTheWindow) {
     }
 }
 
+// Keys that type a text made of lower-case letters, digits, '.', '-' and
+// blanks.
+std::vector<std::string> Typing(const std::string &text) {
+    std::vector<std::string> keys;
+    for (char c : text)
+        keys.push_back(c == '.'   ? "period"
+                       : c == '-' ? "minus"
+                       : c == ' ' ? "space"
+                                  : std::string(1, c));
+    return keys;
+}
+
+TEST(LevelWarp, ExtraParametersAndWadsReachTheGame) {
+    Session s;
+    s.Start({"-nogui"});
+    ASSERT_TRUE(s.WaitFor("Main Menu")) << s.Report();
+    s.Keys({"F2"});
+    ASSERT_TRUE(s.WaitFor("Level Warp")) << s.Report();
+    s.Keys({"w"});
+    // The window covers the action that opened it.
+    ASSERT_TRUE(s.WaitFor("W=Add WADs", false)) << s.Report();
+    ASSERT_TRUE(Shows(s, "Add WADs")) << s.Report();
+    // The second slot only.
+    s.Keys({"Down", "Return"});
+    s.Keys(Typing("my maps.wad"));
+    s.Keys({"Return"});
+    ASSERT_TRUE(s.WaitFor("my maps.wad")) << s.Report();
+    s.Keys({"Escape"});
+    ASSERT_TRUE(s.WaitFor("my maps.wad", false)) << s.Report();
+    // "Add extra parameters..." is the last row, five below the skill.
+    s.Keys({"Down", "Down", "Down", "Down", "Down", "Return"});
+    ASSERT_TRUE(s.WaitFor("Extra command line parameters")) << s.Report();
+    s.Keys({"Return"});
+    s.Keys(Typing("-nomusic"));
+    s.Keys({"Return", "Down", "Down", "Return"});
+    s.Keys(Typing("-turbo 50"));
+    s.Keys({"Return"});
+    ASSERT_TRUE(s.WaitFor("-turbo 50")) << s.Report();
+    s.Keys({"Escape"});
+    ASSERT_TRUE(s.WaitFor("Extra command line parameters", false)) << s.Report();
+    s.Keys({"F10"});
+    EXPECT_EQ(s.Wait(), 0) << s.Report();
+    EXPECT_EQ(ReadFile(s.record() / "rsp"), "-nomusic\n-turbo 50\n-iwad vorl.wad\n-skill 3\n"
+                                            "-warp 1 1\n-file\n\"my maps.wad\"\n-nogui\n");
+}
+
 TEST(StartUp, ABadPortEndsTheProgramBeforeAnyWindow) {
     TempDir dir;
     for (const char *port : {"0", "65536", "12x", ""}) {
