@@ -90,6 +90,7 @@ TEST(StartWindow, EachGameShowsItsRowsAndStartsAServer) {
               "Advanced", "UDP port", "2342", "Register with master server",
               "Add extra parameters...", "W=Add WADs", "F10=Start", "ESC=Close"})
             EXPECT_TRUE(Shows(s, row)) << c.game << ": " << row << "\n" << s.Screen();
+        EXPECT_TRUE(Shows(s, "F1=Help")) << c.game << s.Screen();
         EXPECT_TRUE(Shows(s, c.shown_game)) << c.game << s.Screen();
         EXPECT_TRUE(Shows(s, c.first_skill)) << c.game << s.Screen();
         EXPECT_EQ(Shows(s, "Character class"), c.has_class) << c.game;
