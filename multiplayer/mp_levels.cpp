@@ -25,15 +25,6 @@ void LevelPressed(Widget *button, void *level) {
     GD_DismissWindow(static_cast<Window *>(window));
 }
 
-Button *LevelButton(const char *format, int episode, int map) {
-    char label[10];
-    if (format[1] == 'E')
-        GD_FormatText(label, sizeof label, format, episode, map);
-    else
-        GD_FormatText(label, sizeof label, format, map);
-    return GD_MakeCallbackButton(label, LevelPressed, PackLevel(episode, map));
-}
-
 } // namespace
 
 void MP_OpenLevelSelector(Widget *, void *) {
@@ -51,7 +42,9 @@ void MP_OpenLevelSelector(Widget *, void *) {
                 GD_Append(window, GD_EMPTY_CELL);
                 continue;
             }
-            Button *button = LevelButton(" MAP%02i ", 1, map);
+            char label[10];
+            GD_FormatText(label, sizeof label, " MAP%02i ", map);
+            Button *button = GD_MakeCallbackButton(label, LevelPressed, PackLevel(1, map));
             GD_Append(window, button);
             if (map == mp_options.warp_map)
                 current = button;
@@ -68,7 +61,10 @@ void MP_OpenLevelSelector(Widget *, void *) {
                     GD_Append(window, GD_EMPTY_CELL);
                     continue;
                 }
-                Button *button = LevelButton(" E%iM%i ", episode, map);
+                char label[10];
+                GD_FormatText(label, sizeof label, " E%iM%i ", episode, map);
+                Button *button =
+                    GD_MakeCallbackButton(label, LevelPressed, PackLevel(episode, map));
                 GD_Append(window, button);
                 if (episode == mp_options.warp_episode && map == mp_options.warp_map)
                     current = button;
