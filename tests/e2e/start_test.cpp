@@ -161,6 +161,32 @@ TEST(LevelWarp, F2OpensItWithoutTheServerRows) {
               "-iwad sarvane.wad\n-skill 3\n-warp 6 3\n-game\nsarvane\n");
 }
 
+TEST(LevelWarp, ChoosingAnotherGameRenamesTheSkillsAndItsLevels) {
+    Session s;
+    WriteFile(s.work() / "vorl.wad", "data");
+    WriteFile(s.work() / "bimm.wad", "data");
+    s.Start();
+    ASSERT_TRUE(s.WaitFor("Main Menu")) << s.Report();
+    s.Keys({"F2"});
+    ASSERT_TRUE(s.WaitFor("Hurt me plenty.")) << s.Report();
+    // The game list has the focus: its second entry.
+    s.Keys({"Return"});
+    ASSERT_TRUE(s.WaitFor("Bimm Quest")) << s.Report();
+    s.Keys({"Down", "Return"});
+    ASSERT_TRUE(s.WaitFor("Gobs of goo")) << s.Report();
+    s.Keys({"Down", "Down", "Return"});
+    ASSERT_TRUE(s.WaitFor("Select level")) << s.Report();
+    EXPECT_TRUE(Shows(s, "E1M5")) << s.Screen();
+    EXPECT_FALSE(Shows(s, "E1M6")) << s.Screen();
+    EXPECT_FALSE(Shows(s, "E2M1")) << s.Screen();
+    s.Keys({"Down", "Down", "Down", "Down", "Return"});
+    ASSERT_TRUE(s.WaitFor("Select level", false)) << s.Report();
+    ASSERT_TRUE(s.WaitFor("E1M5")) << s.Report();
+    s.Keys({"F10"});
+    EXPECT_EQ(s.Wait(), 0) << s.Report();
+    EXPECT_EQ(ReadFile(s.record() / "rsp"), "-iwad bimm.wad\n-skill 3\n-warp 1 5\n");
+}
+
 TEST(LevelWarp, EscapeGoesBackToTheMainMenu) {
     Session s;
     s.Start();
