@@ -8,6 +8,8 @@
 #include "config/m_controls.h"
 #include "glyphdeck/glyphdeck.h"
 #include "multiplayer/launch.h"
+#include "multiplayer/mp_options.h"
+#include "multiplayer/mp_start.h"
 #include "setup/compatibility.h"
 #include "setup/display.h"
 #include "setup/keyboard.h"
@@ -84,6 +86,7 @@ const char *SU_LaunchLabel() {
 }
 
 void SU_OpenMainMenu() {
+    MP_SetGame(SU_InstalledDataFiles(), SU_ExecutableName(), SU_HelpAddress);
     Window *window = GD_OpenWindow("Main Menu");
     GD_SetHelpPage(window, SU_HelpAddress("setup"));
     AddButton(window, "Configure Display", Unbuilt);
@@ -94,7 +97,7 @@ void SU_OpenMainMenu() {
     AddButton(window, "Compatibility", Unbuilt);
     AddButton(window, SU_LaunchLabel(), SU_LaunchPressed);
     GD_Append(window, GD_MakeStrut(0, 1));
-    AddButton(window, "Start a Network Game", Unbuilt);
+    AddButton(window, "Start a Network Game", MP_OpenStartWindow);
     AddButton(window, "Join a Network Game", Unbuilt);
     AddButton(window, "Multiplayer Configuration", Unbuilt);
 
@@ -102,7 +105,7 @@ void SU_OpenMainMenu() {
     GD_Connect(quit, "pressed", SU_OpenQuitDialog, nullptr);
     GD_PutAction(window, 0, quit);
     WindowAction *warp = GD_MakeAction(KEY_F2, "Warp");
-    GD_Connect(warp, "pressed", Unbuilt, nullptr);
+    GD_Connect(warp, "pressed", MP_OpenWarpWindow, nullptr);
     GD_PutAction(window, 1, warp);
 
     GD_HookWindowKeys(window, SU_MenuKeyListener, nullptr);
@@ -127,19 +130,27 @@ void SU_OpenQuitDialog(Widget *, void *) {
 }
 
 void SU_QuitPressed(Widget *, void *save) {
-    if (save != nullptr)
-        M_SaveConfiguration();
+    // A save that fails says so and leaves the user in the dialog, where
+    // "No" still quits.
+    if (save != nullptr && !EX_SaveConfiguration())
+        return;
     GD_Stop();
     exit(0);
 }
 
 void SU_LaunchPressed(Widget *, void *) {
-    M_SaveConfiguration();
-    GD_Stop();
-    LaunchRequest *request = EX_NewLaunch();
+    // The response file is written before anything else, so that a game
+    // that cannot be given its arguments leaves the files unsaved.
+    LaunchRequest *request = EX_TryNewLaunch();
+    if (request == nullptr) {
+        char *path = EX_TempPath("quillane.rsp");
+        GD_ShowMessage("Cannot launch", "The response file for the game\n%s\ncould not be created.",
+                       path);
+        free(path);
+        return;
+    }
     EX_AddOwnArgs(request);
-    EX_RunGame(request, SU_ExecutableName());
-    exit(0);
+    EX_StartGame(request, SU_ExecutableName());
 }
 
 int SU_MenuKeyListener(Window *, int key, void *) {
