@@ -187,4 +187,16 @@ TEST_F(ButtonInput, WithoutAControllerItAsksForOne) {
     }
 }
 
+// Only the eleven actions have virtual buttons; a capture of anything else
+// is a fault of the program, which ends it.
+TEST_F(ButtonInput, AVariableOutsideTheActionsEndsTheProgram) {
+    EXPECT_EXIT(
+        {
+            int stray = 0;
+            OpenCapture(&stray);
+            Capture(4);
+        },
+        ::testing::ExitedWithCode(255), "Couldn't find virtual button");
+}
+
 } // namespace
