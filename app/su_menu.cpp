@@ -12,6 +12,7 @@
 #include "multiplayer/mp_start.h"
 #include "setup/compatibility.h"
 #include "setup/display.h"
+#include "setup/joystick.h"
 #include "setup/keyboard.h"
 #include "setup/mouse.h"
 #include "setup/sound.h"
@@ -20,6 +21,10 @@ namespace {
 
 // The entries whose windows are still to come do nothing yet.
 void Unbuilt(Widget *, void *) {}
+
+void OpenJoystickPage(Widget *, void *) {
+    SU_OpenJoystickPage(SU_ExecutableName(), SU_HelpAddress("setup-gamepad"));
+}
 
 void AddButton(Window *window, const char *label, GD_SignalCallback callback) {
     GD_Append(window, GD_MakeCallbackButton(label, callback, nullptr));
@@ -93,7 +98,7 @@ void SU_OpenMainMenu() {
     AddButton(window, "Configure Sound", Unbuilt);
     AddButton(window, "Configure Keyboard", Unbuilt);
     AddButton(window, "Configure Mouse", Unbuilt);
-    AddButton(window, "Configure Gamepad/Joystick", Unbuilt);
+    AddButton(window, "Configure Gamepad/Joystick", OpenJoystickPage);
     AddButton(window, "Compatibility", Unbuilt);
     AddButton(window, SU_LaunchLabel(), SU_LaunchPressed);
     GD_Append(window, GD_MakeStrut(0, 1));
