@@ -8,6 +8,7 @@
 #include "config/m_controls.h"
 #include "glyphdeck/glyphdeck.h"
 #include "multiplayer/launch.h"
+#include "platform/p_process.h"
 #include "setup/compatibility.h"
 #include "setup/display.h"
 #include "setup/keyboard.h"
@@ -139,6 +140,7 @@ void SU_LaunchPressed(Widget *, void *) {
     LaunchRequest *request = EX_NewLaunch();
     EX_AddOwnArgs(request);
     EX_RunGame(request, SU_ExecutableName());
+    P_EndIfSignalled();
     exit(0);
 }
 

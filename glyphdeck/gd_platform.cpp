@@ -7,9 +7,57 @@
 
 #include <cerrno>
 #include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <pthread.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+namespace {
+const char *start_hint = nullptr;
+} // namespace
+
+int GD_PlatformStartVideo() {
+    start_hint = nullptr;
+    // SDL installs its own handler for these two while their action is the
+    // default, and that handler makes them a quit event, which the toolkit
+    // takes for Escape. Blocking them while SDL starts and putting their
+    // actions back afterwards leaves nothing of that handler behind; a
+    // signal that came meanwhile is delivered once they are unblocked.
+    sigset_t ending, previous_mask;
+    sigemptyset(&ending);
+    sigaddset(&ending, SIGINT);
+    sigaddset(&ending, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &ending, &previous_mask);
+    struct sigaction previous_int {};
+    struct sigaction previous_term {};
+    sigaction(SIGINT, nullptr, &previous_int);
+    sigaction(SIGTERM, nullptr, &previous_term);
+
+    // Left to itself, SDL falls back to its text-art drivers when no X
+    // display can be reached, which fill the terminal and never end.
+    const bool forced = std::getenv("SDL_VIDEODRIVER") == nullptr;
+    if (forced) {
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+    }
+    const int result = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    if (forced) {
+        unsetenv("SDL_VIDEODRIVER");
+        if (result < 0) {
+            start_hint = "No X display was found: DISPLAY should name one.\n";
+        }
+    }
+
+    sigaction(SIGINT, &previous_int, nullptr);
+    sigaction(SIGTERM, &previous_term, nullptr);
+    pthread_sigmask(SIG_SETMASK, &previous_mask, nullptr);
+    return result;
+}
+
+const char *GD_PlatformStartHint() {
+    return start_hint;
+}
 
 int GD_PlatformScreenDpi() {
     Display *display = XOpenDisplay(nullptr);

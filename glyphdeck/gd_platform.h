@@ -2,6 +2,17 @@
 // display connection to wait on, and opening an address in the browser.
 #pragma once
 
+// Starts SDL's video subsystem (the SDL_InitSubSystem result). With no
+// driver named in SDL_VIDEODRIVER it asks for the X11 driver, so that SDL
+// never falls back to drawing in the terminal; the name is not left in the
+// environment. SIGINT and SIGTERM keep the actions they had before: SDL
+// would otherwise turn them into its quit event.
+int GD_PlatformStartVideo();
+
+// After a failed GD_PlatformStartVideo: a line (ending in a newline) that
+// tells the user what to do, or none.
+const char *GD_PlatformStartHint();
+
 // Horizontal dots per inch of the default screen of the X display, or -1
 // when no display can be opened.
 int GD_PlatformScreenDpi();

@@ -108,4 +108,7 @@ void EX_TestControls(const char *executable) {
     }
     free(main_path);
     free(extra_path);
+    // A signal that asked the setup tool to end while the game ran ends it
+    // now that nothing is left behind.
+    P_EndIfSignalled();
 }
