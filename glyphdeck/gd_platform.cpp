@@ -9,6 +9,8 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <pthread.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -59,10 +61,57 @@ const char *GD_PlatformStartHint() {
     return start_hint;
 }
 
+int GD_ParseXftDpi(const char *resources) {
+    if (resources == nullptr) {
+        return -1;
+    }
+    constexpr char name[] = "Xft.dpi";
+    int found = -1;
+    for (const char *line = resources; *line != '\0';) {
+        const char *end = std::strchr(line, '\n');
+        if (end == nullptr) {
+            end = line + std::strlen(line);
+        }
+        const char *p = line;
+        while (p < end && (*p == ' ' || *p == '\t')) {
+            ++p;
+        }
+        if (static_cast<size_t>(end - p) > sizeof name - 1 &&
+            std::strncmp(p, name, sizeof name - 1) == 0) {
+            p += sizeof name - 1;
+            while (p < end && (*p == ' ' || *p == '\t')) {
+                ++p;
+            }
+            if (p < end && *p == ':') {
+                const std::string value(p + 1, end);
+                char *rest = nullptr;
+                const double dpi = std::strtod(value.c_str(), &rest);
+                while (rest != nullptr && (*rest == ' ' || *rest == '\t' || *rest == '\r')) {
+                    ++rest;
+                }
+                // The last setting of a name is the one that counts.
+                if (rest != value.c_str() && rest != nullptr && *rest == '\0' && dpi > 0 &&
+                    dpi < 100000) {
+                    found = static_cast<int>(std::lround(dpi));
+                } else {
+                    found = -1;
+                }
+            }
+        }
+        line = *end == '\n' ? end + 1 : end;
+    }
+    return found;
+}
+
 int GD_PlatformScreenDpi() {
     Display *display = XOpenDisplay(nullptr);
     if (display == nullptr) {
         return -1;
+    }
+    const int xft_dpi = GD_ParseXftDpi(XResourceManagerString(display));
+    if (xft_dpi > 0) {
+        XCloseDisplay(display);
+        return xft_dpi;
     }
     const int screen = DefaultScreen(display);
     const int pixels = DisplayWidth(display, screen);

@@ -14,8 +14,14 @@ int GD_PlatformStartVideo();
 const char *GD_PlatformStartHint();
 
 // Horizontal dots per inch of the default screen of the X display, or -1
-// when no display can be opened.
+// when no display can be opened. A desktop's scaling is its Xft.dpi
+// resource (the root window's resource database), which wins when set: X
+// servers commonly report a fixed 96 dpi whatever the monitor.
 int GD_PlatformScreenDpi();
+
+// The value of Xft.dpi in the text of a resource database, rounded, or -1
+// when it is not set to a positive number.
+int GD_ParseXftDpi(const char *resources);
 
 // The descriptor of SDL's display connection, or -1 when the video driver
 // has none to wait on (the dummy driver, for instance).
