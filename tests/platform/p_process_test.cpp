@@ -26,7 +26,9 @@ std::string Script(const TempDir &dir, const std::string &body) {
 TEST(RunAndWait, TheGameStartsWithDefaultActionsAndNothingBlocked) {
     TempDir dir;
     const std::string game =
-        Script(dir, "grep -E '^Sig(Blk|Ign):' /proc/$$/status > \"$1\"\nexit 6\n");
+        // The shell itself may block signals for a moment while it starts
+        // another program; exec leaves no such moment.
+        Script(dir, "exec grep -E '^Sig(Blk|Ign):' /proc/self/status > \"$1\"\n");
     EXPECT_EQ(RunInChild([&] {
                   // What the setup tool may hold when it starts the game.
                   sigset_t blocked;
@@ -37,7 +39,7 @@ TEST(RunAndWait, TheGameStartsWithDefaultActionsAndNothingBlocked) {
                   signal(SIGUSR2, SIG_IGN);
                   signal(SIGPIPE, SIG_IGN);
                   signal(SIGHUP, SIG_IGN);
-                  _exit(P_RunAndWait(game, dir / "status") == 6 ? 0 : 1);
+                  _exit(P_RunAndWait(game, dir / "status") == 0 ? 0 : 1);
               }),
               0);
     // The C library keeps signals 32 and 33 for itself; the ordinary ones
