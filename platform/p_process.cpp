@@ -126,6 +126,22 @@ int P_RunAndWait(const std::string &program, const std::string &argument) {
         if (caught[i])
             sigaction(passed_signals[i], &previous[i], nullptr);
     }
+    // One that came after the game ended waits blocked; taken now it would
+    // end the setup tool before its cleanup, so it is taken here instead.
+    sigset_t pending;
+    sigemptyset(&pending);
+    sigpending(&pending);
+    for (int i = 0; i < 2; ++i) {
+        const int sig = passed_signals[i];
+        if (caught[i] && sigismember(&pending, sig) && !sigismember(&previous_mask, sig)) {
+            sigset_t only;
+            sigemptyset(&only);
+            sigaddset(&only, sig);
+            const timespec now{0, 0};
+            if (sigtimedwait(&only, nullptr, &now) == sig && sent_signal == 0)
+                sent_signal = sig;
+        }
+    }
     // A signal sent meanwhile asks the setup tool to end once it has cleaned
     // up. One from the terminal does so only if it ended the game too: a
     // game that took Ctrl+C as its own key has not been asked to stop.
