@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <poll.h>
+#include <pty.h>
 #include <sys/stat.h>
 
 #include "support/test_support.h"
@@ -115,6 +117,75 @@ TEST(RunAndWait, AnIgnoredSignalStaysIgnoredAndIsNotPassedOn) {
               }),
               0);
     EXPECT_EQ(ReadFile(dir / "got"), "nothing\n");
+}
+
+// Ctrl+C at a terminal reaches the whole foreground group, the game
+// included, from the kernel: it is not passed on a second time, and it ends
+// the setup tool only when it ended the game.
+TEST(RunAndWait, CtrlCAtTheTerminalReachesTheGameOnce) {
+    struct Case {
+        const char *name;
+        const char *game;
+        int result;
+        int ending;
+        const char *got;
+    };
+    const Case cases[] = {
+        {"the game takes it as a key",
+         "trap 'echo INT >> \"$1\"; exit 0' INT\n"
+         "touch \"$1.ready\"\n"
+         "n=0\nwhile [ $n -lt 300 ]; do sleep 0.1; n=$((n+1)); done\n",
+         0, 0, "INT\n"},
+        {"the game ends by it",
+         "echo started >> \"$1\"\n"
+         "touch \"$1.ready\"\n"
+         "n=0\nwhile [ $n -lt 300 ]; do sleep 0.1; n=$((n+1)); done\n",
+         -1, SIGINT, "started\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string game = Script(dir, c.game);
+        const std::string got = dir / "got";
+        int master = -1;
+        fflush(stdout);
+        fflush(stderr);
+        // A terminal of its own, the child its session's foreground group.
+        const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            const int result = P_RunAndWait(game, got);
+            if (result != c.result) {
+                _exit(10);
+            }
+            _exit(P_EndingSignal() == c.ending ? 0 : 11);
+        }
+        for (int i = 0; i < 1500 && !test_support::Exists(got + ".ready"); ++i) {
+            usleep(20000);
+        }
+        ASSERT_TRUE(test_support::Exists(got + ".ready"));
+        ASSERT_EQ(write(master, "\x03", 1), 1);
+        // The terminal's output is read so that nothing writing to it blocks.
+        int status = 0;
+        bool ended = false;
+        char buffer[256];
+        for (int i = 0; i < 1500 && !ended; ++i) {
+            ended = waitpid(pid, &status, WNOHANG) == pid;
+            pollfd p{master, POLLIN, 0};
+            if (!ended && poll(&p, 1, 20) > 0 && read(master, buffer, sizeof buffer) <= 0) {
+                usleep(20000);
+            }
+        }
+        close(master);
+        if (!ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        ASSERT_TRUE(ended);
+        EXPECT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(ReadFile(got), c.got);
+    }
 }
 
 } // namespace
