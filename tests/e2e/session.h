@@ -196,6 +196,11 @@ class Session {
         }
         return -1;
     }
+    // Sends a signal to the program, as `kill` would.
+    void Signal(int sig) const {
+        if (pid_ > 0)
+            kill(pid_, sig);
+    }
     bool Running() {
         int status;
         return pid_ > 0 && waitpid(pid_, &status, WNOHANG) == 0;
