@@ -64,7 +64,7 @@ TEST_F(Installed, HoldsTheProgramItsLinksAndItsDesktopFilesAndNothingElse) {
     EXPECT_EQ(found, expected);
 }
 
-TEST_F(Installed, DISABLED_HoldsEveryHelpPageWhereTheProgramLooksForIt) {
+TEST_F(Installed, HoldsEveryHelpPageWhereTheProgramLooksForIt) {
     const std::vector<std::string> pages = dist::HelpPages();
     ASSERT_FALSE(pages.empty());
     for (const std::string &page : pages)

@@ -70,7 +70,7 @@ TEST_P(InstalledRun, TheLinkChoosesItsGameWhichIsLookedForBesideTheProgram) {
 INSTANTIATE_TEST_SUITE_P(Games, InstalledRun, ::testing::ValuesIn(dist::families),
                          [](const auto &info) { return std::string(info.param.title); });
 
-TEST(InstalledHelp, DISABLED_F1OpensAnInstalledPageThatExists) {
+TEST(InstalledHelp, F1OpensAnInstalledPageThatExists) {
     InstalledSession installed(dist::families[2]);
     Session &s = installed.session();
     s.Start();

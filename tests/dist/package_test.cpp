@@ -61,7 +61,7 @@ TEST_F(Package, HoldsTheInstalledLayoutBelowUsr) {
     EXPECT_EQ(Field("Section"), "games\n");
 }
 
-TEST_F(Package, DISABLED_HoldsEveryHelpPage) {
+TEST_F(Package, HoldsEveryHelpPage) {
     const std::vector<std::string> pages = dist::HelpPages();
     ASSERT_FALSE(pages.empty());
     for (const std::string &page : pages)
