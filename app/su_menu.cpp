@@ -8,6 +8,7 @@
 #include "config/m_controls.h"
 #include "glyphdeck/glyphdeck.h"
 #include "multiplayer/launch.h"
+#include "multiplayer/mp_config.h"
 #include "multiplayer/mp_options.h"
 #include "multiplayer/mp_start.h"
 #include "setup/compatibility.h"
@@ -22,12 +23,33 @@ namespace {
 // The entries whose windows are still to come do nothing yet.
 void Unbuilt(Widget *, void *) {}
 
+void AddButton(Window *window, const char *label, GD_SignalCallback callback,
+               void *data = nullptr) {
+    GD_Append(window, GD_MakeCallbackButton(label, callback, data));
+}
+
+// The menu's entries open their pages; the control pages get the game's
+// file name for their "Test" action.
+void OpenDisplay(Widget *, void *) {
+    SU_OpenDisplayPage();
+}
+void OpenSound(Widget *, void *) {
+    SU_OpenSoundPage();
+}
+void OpenKeyboard(Widget *, void *executable) {
+    SU_OpenKeyboardPage(static_cast<const char *>(executable));
+}
+void OpenMouse(Widget *, void *executable) {
+    SU_OpenMousePage(static_cast<const char *>(executable));
+}
 void OpenJoystickPage(Widget *, void *) {
     SU_OpenJoystickPage(SU_ExecutableName(), SU_HelpAddress("setup-gamepad"));
 }
-
-void AddButton(Window *window, const char *label, GD_SignalCallback callback) {
-    GD_Append(window, GD_MakeCallbackButton(label, callback, nullptr));
+void OpenCompatibility(Widget *, void *) {
+    SU_OpenCompatibilityPage();
+}
+void OpenMultiplayerConfig(Widget *, void *) {
+    MP_OpenConfigWindow();
 }
 
 // Switches to the alternative layout that the hidden key sequence stands
@@ -94,17 +116,18 @@ void SU_OpenMainMenu() {
     MP_SetGame(SU_InstalledDataFiles(), SU_ExecutableName(), SU_HelpAddress);
     Window *window = GD_OpenWindow("Main Menu");
     GD_SetHelpPage(window, SU_HelpAddress("setup"));
-    AddButton(window, "Configure Display", Unbuilt);
-    AddButton(window, "Configure Sound", Unbuilt);
-    AddButton(window, "Configure Keyboard", Unbuilt);
-    AddButton(window, "Configure Mouse", Unbuilt);
+    void *executable = const_cast<char *>(SU_ExecutableName());
+    AddButton(window, "Configure Display", OpenDisplay);
+    AddButton(window, "Configure Sound", OpenSound);
+    AddButton(window, "Configure Keyboard", OpenKeyboard, executable);
+    AddButton(window, "Configure Mouse", OpenMouse, executable);
     AddButton(window, "Configure Gamepad/Joystick", OpenJoystickPage);
-    AddButton(window, "Compatibility", Unbuilt);
+    AddButton(window, "Compatibility", OpenCompatibility);
     AddButton(window, SU_LaunchLabel(), SU_LaunchPressed);
     GD_Append(window, GD_MakeStrut(0, 1));
     AddButton(window, "Start a Network Game", MP_OpenStartWindow);
     AddButton(window, "Join a Network Game", Unbuilt);
-    AddButton(window, "Multiplayer Configuration", Unbuilt);
+    AddButton(window, "Multiplayer Configuration", OpenMultiplayerConfig);
 
     WindowAction *quit = GD_MakeAction(KEY_ESC, "Quit");
     GD_Connect(quit, "pressed", SU_OpenQuitDialog, nullptr);

@@ -27,6 +27,8 @@ struct ConfigCollection {
     std::string path;
 };
 
+inline constexpr int M_CONFIG_STRING_MAX = 97;
+
 extern ConfigCollection main_config;
 extern ConfigCollection extra_config;
 

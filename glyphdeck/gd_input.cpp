@@ -331,6 +331,20 @@ void GD_SetRawEventHook(GD_RawEventHook hook, void *data) {
     raw_hook_data = hook != nullptr ? data : nullptr;
 }
 
+int GD_RawKeyIsTranslated(int sym) {
+    for (const KeyMapping &m : fixed_keys) {
+        if (m.sym == sym) {
+            return 1;
+        }
+    }
+    for (const KeyMapping &m : keypad_keys) {
+        if (m.sym == sym) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
 void GD_KeyName(int key, char *buffer, size_t size) {
     if (size == 0) {
         return;

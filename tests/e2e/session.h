@@ -118,6 +118,9 @@ class Session {
     const TempDir &record() const { return record_; }
     const TempDir &bin() const { return bin_; }
     void SetEnv(const std::string &entry) { env_.push_back(entry); }
+    // Runs the program at `path` (an installed one, say) instead of the
+    // session's own copy.
+    void UseProgram(const std::string &path) { program_ = path; }
 
     void Start(const std::vector<std::string> &args = {}) {
         pid_ = fork();
