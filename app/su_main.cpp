@@ -8,18 +8,34 @@
 #include "app/su_icon.h"
 #include "common/m_misc.h"
 #include "glyphdeck/glyphdeck.h"
+#include "multiplayer/mp_options.h"
 #include "setup/display.h"
 
 void SU_Main() {
+    // A bad "-port" ends start-up before any window opens.
+    MP_InitOptions();
     SU_ChooseGame(SU_StartGameSetup);
     SU_InitGui();
     GD_RunLoop();
 }
 
 void SU_InitGui() {
-    SU_SetVideoDriver();
-    if (!GD_Start()) {
+    const int configured = SU_SetVideoDriver();
+    int started = GD_Start();
+    // A configuration written on another system may name a driver that
+    // does not exist here; that must not keep the user out.
+    if (!started && configured) {
+        fprintf(stderr,
+                "The configured video driver \"%s\" could not start; starting without it.\n",
+                video_driver);
+        GD_Stop();
+        unsetenv("SDL_VIDEODRIVER");
+        started = GD_Start();
+    }
+    if (!started) {
         fputs("Failed to initialize GUI\n", stderr);
+        if (const char *hint = GD_StartFailureHint())
+            fputs(hint, stderr);
         exit(-1);
     }
     SU_SetWindowIcon();

@@ -9,8 +9,11 @@
 #include "glyphdeck/glyphdeck.h"
 #include "multiplayer/launch.h"
 #include "multiplayer/mp_config.h"
+#include "multiplayer/mp_options.h"
+#include "multiplayer/mp_start.h"
 #include "setup/compatibility.h"
 #include "setup/display.h"
+#include "setup/joystick.h"
 #include "setup/keyboard.h"
 #include "setup/mouse.h"
 #include "setup/sound.h"
@@ -38,6 +41,9 @@ void OpenKeyboard(Widget *, void *executable) {
 }
 void OpenMouse(Widget *, void *executable) {
     SU_OpenMousePage(static_cast<const char *>(executable));
+}
+void OpenJoystickPage(Widget *, void *) {
+    SU_OpenJoystickPage(SU_ExecutableName(), SU_HelpAddress("setup-gamepad"));
 }
 void OpenCompatibility(Widget *, void *) {
     SU_OpenCompatibilityPage();
@@ -107,6 +113,7 @@ const char *SU_LaunchLabel() {
 }
 
 void SU_OpenMainMenu() {
+    MP_SetGame(SU_InstalledDataFiles(), SU_ExecutableName(), SU_HelpAddress);
     Window *window = GD_OpenWindow("Main Menu");
     GD_SetHelpPage(window, SU_HelpAddress("setup"));
     void *executable = const_cast<char *>(SU_ExecutableName());
@@ -114,11 +121,11 @@ void SU_OpenMainMenu() {
     AddButton(window, "Configure Sound", OpenSound);
     AddButton(window, "Configure Keyboard", OpenKeyboard, executable);
     AddButton(window, "Configure Mouse", OpenMouse, executable);
-    AddButton(window, "Configure Gamepad/Joystick", Unbuilt);
+    AddButton(window, "Configure Gamepad/Joystick", OpenJoystickPage);
     AddButton(window, "Compatibility", OpenCompatibility);
     AddButton(window, SU_LaunchLabel(), SU_LaunchPressed);
     GD_Append(window, GD_MakeStrut(0, 1));
-    AddButton(window, "Start a Network Game", Unbuilt);
+    AddButton(window, "Start a Network Game", MP_OpenStartWindow);
     AddButton(window, "Join a Network Game", Unbuilt);
     AddButton(window, "Multiplayer Configuration", OpenMultiplayerConfig);
 
@@ -126,7 +133,7 @@ void SU_OpenMainMenu() {
     GD_Connect(quit, "pressed", SU_OpenQuitDialog, nullptr);
     GD_PutAction(window, 0, quit);
     WindowAction *warp = GD_MakeAction(KEY_F2, "Warp");
-    GD_Connect(warp, "pressed", Unbuilt, nullptr);
+    GD_Connect(warp, "pressed", MP_OpenWarpWindow, nullptr);
     GD_PutAction(window, 1, warp);
 
     GD_HookWindowKeys(window, SU_MenuKeyListener, nullptr);
@@ -151,19 +158,27 @@ void SU_OpenQuitDialog(Widget *, void *) {
 }
 
 void SU_QuitPressed(Widget *, void *save) {
-    if (save != nullptr)
-        M_SaveConfiguration();
+    // A save that fails says so and leaves the user in the dialog, where
+    // "No" still quits.
+    if (save != nullptr && !EX_SaveConfiguration())
+        return;
     GD_Stop();
     exit(0);
 }
 
 void SU_LaunchPressed(Widget *, void *) {
-    M_SaveConfiguration();
-    GD_Stop();
-    LaunchRequest *request = EX_NewLaunch();
+    // The response file is written before anything else, so that a game
+    // that cannot be given its arguments leaves the files unsaved.
+    LaunchRequest *request = EX_TryNewLaunch();
+    if (request == nullptr) {
+        char *path = EX_TempPath("quillane.rsp");
+        GD_ShowMessage("Cannot launch", "The response file for the game\n%s\ncould not be created.",
+                       path);
+        free(path);
+        return;
+    }
     EX_AddOwnArgs(request);
-    EX_RunGame(request, SU_ExecutableName());
-    exit(0);
+    EX_StartGame(request, SU_ExecutableName());
 }
 
 int SU_MenuKeyListener(Window *, int key, void *) {

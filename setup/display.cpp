@@ -51,17 +51,17 @@ void SU_AttachDisplaySettings() {
         screen_bpp = 32;
 }
 
-void SU_SetVideoDriver() {
+int SU_SetVideoDriver() {
     static bool checked = false;
     static bool user_chose = false;
     if (!checked) {
         checked = true;
         user_chose = getenv("SDL_VIDEODRIVER") != nullptr;
     }
-    if (user_chose)
-        return;
-    if (video_driver != nullptr && video_driver[0] != '\0')
-        setenv("SDL_VIDEODRIVER", video_driver, 1);
+    if (user_chose || video_driver == nullptr || video_driver[0] == '\0')
+        return 0;
+    setenv("SDL_VIDEODRIVER", video_driver, 1);
+    return 1;
 }
 
 namespace {

@@ -11,8 +11,9 @@ extern int usegamma, png_screenshots, show_envorl, show_diskicon, graphical_star
 // Binds the display variables of the chosen game and sets the default depth.
 void SU_AttachDisplaySettings();
 // Hands "video_driver" to SDL through the environment, unless the user's
-// environment already named a driver when this first ran.
-void SU_SetVideoDriver();
+// environment already named a driver when this first ran. Gives 1 when it
+// put the setting there, 0 otherwise.
+int SU_SetVideoDriver();
 
 // Opens the "Display Configuration" window.
 void SU_OpenDisplayPage();
