@@ -237,11 +237,24 @@ bool ParseInt(const char *text, int *result) {
     char *end = nullptr;
     errno = 0;
     if (text[0] == '0' && text[1] == 'x') {
-        // Only digits may follow the prefix: no second prefix, sign or blank.
-        if (!IsHexDigit(text[2]))
+        // Only digits may follow the prefix, up to the end (or blanks): no
+        // second prefix, sign or blank first. The low 32 bits are kept.
+        const char *c = text + 2;
+        if (!IsHexDigit(*c))
             return false;
-        unsigned long long value = strtoull(text + 2, &end, 16);
-        *result = static_cast<int>(static_cast<unsigned int>(value));
+        unsigned int value = 0;
+        for (; IsHexDigit(*c); ++c) {
+            const unsigned int digit =
+                isdigit(static_cast<unsigned char>(*c))
+                    ? static_cast<unsigned int>(*c - '0')
+                    : static_cast<unsigned int>(tolower(static_cast<unsigned char>(*c)) - 'a' + 10);
+            value = value * 16 + digit;
+        }
+        while (*c == ' ' || *c == '\t')
+            ++c;
+        if (*c != '\0')
+            return false;
+        *result = static_cast<int>(value);
         return true;
     }
     long long value = strtoll(text, &end, 0);
