@@ -441,14 +441,14 @@ std::string WritableString(const char *text) {
 
 std::string FormatCollection(const ConfigCollection &collection) {
     std::string out;
+    out.reserve(static_cast<size_t>(collection.count) * 48);
     for (int i = 0; i < collection.count; ++i) {
         const ConfigVariable &variable = collection.variables[i];
         if (!variable.bound)
             continue;
-        out += variable.name;
-        out += ' ';
-        for (size_t column = strlen(variable.name) + 1; column < 30; ++column)
-            out += ' ';
+        const size_t name_length = strlen(variable.name);
+        out.append(variable.name, name_length);
+        out.append(name_length < 29 ? 30 - name_length : 1, ' ');
         switch (variable.type) {
         case DEFAULT_INT:
             AppendFormat(out, "%i", *static_cast<const int *>(variable.location));
