@@ -151,6 +151,15 @@ bool EX_StartGame(LaunchRequest *request, const char *executable) {
         EX_CancelLaunch(request);
         return false;
     }
+    // A response file that could not be written whole (a full disk) would
+    // give the game only some of its arguments.
+    if (fflush(request->file) != 0 || ferror(request->file)) {
+        GD_ShowMessage("Cannot launch",
+                       "The response file for the game\n%s\ncould not be written: %s.",
+                       request->path.c_str(), strerror(errno));
+        EX_CancelLaunch(request);
+        return false;
+    }
     // The game must be there before anything is saved or the screen closes,
     // so that the user can still do something about it.
     const std::string program = EX_GamePath(executable);

@@ -19,7 +19,7 @@ using test_support::WriteFile;
 namespace {
 
 const std::string old_settings = "mouse_sensitivity 7\n";
-const std::vector<std::string> launch_keys = {"Down", "Down", "Down", "Down",
+const std::vector<std::string> launch_keys = {"Down", "Down", "Down",  "Down",
                                               "Down", "Down", "Return"};
 
 // A small file system of this test's own, filled up, holding the main
@@ -50,6 +50,7 @@ class FullDisk {
     }
     bool mounted() const { return mounted_; }
     std::string config() const { return dir_ / "main.cfg"; }
+    const std::string &directory() const { return dir_.path(); }
     // The entries in the file system besides the main file and the filler.
     std::vector<std::string> Others() const {
         std::vector<std::string> found;
@@ -107,6 +108,24 @@ TEST(SaveFailures, AFullDiskOnLaunchingDoesNotStartTheGame) {
     EXPECT_EQ(ReadFile(disk.config()), old_settings);
 }
 
+// A response file that cannot be written whole would give the game only
+// some of its arguments: the launch stops before anything is saved.
+TEST(SaveFailures, AResponseFileOnAFullDiskDoesNotStartTheGame) {
+    FullDisk disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << "a file system of the test's own needs root";
+    Session s;
+    s.SetEnv("TEMP=" + disk.directory());
+    s.Start({"-some", "arguments"});
+    ASSERT_TRUE(s.WaitFor("Save parameters and launch VORL")) << s.Report();
+    s.Keys(launch_keys);
+    ASSERT_TRUE(s.WaitFor("could not be written: No space left on device.")) << s.Report();
+    EXPECT_TRUE(s.Running());
+    EXPECT_FALSE(Exists(s.record() / "args")) << "the game must not start";
+    EXPECT_FALSE(Exists(s.work() / "default.cfg"));
+    EXPECT_EQ(disk.Others(), std::vector<std::string>{}) << "the response file was left";
+}
+
 // A pipe or a device named as the configuration file neither hangs the
 // start-up nor keeps it reading: it is read as a missing file.
 TEST(SaveFailures, APipeOrADeviceAsConfigurationFileIsReadAsMissing) {
@@ -117,8 +136,7 @@ TEST(SaveFailures, APipeOrADeviceAsConfigurationFileIsReadAsMissing) {
         Session s;
         s.Start({"-config", path});
         ASSERT_TRUE(s.WaitFor("Main Menu")) << s.Report();
-        EXPECT_NE(s.Err().find("Not reading " + path + ": not a regular file\n"),
-                  std::string::npos)
+        EXPECT_NE(s.Err().find("Not reading " + path + ": not a regular file\n"), std::string::npos)
             << s.Report();
         // Saving to it is a failure the user is told about.
         s.Keys({"Escape"});
