@@ -151,6 +151,15 @@ bool EX_StartGame(LaunchRequest *request, const char *executable) {
         EX_CancelLaunch(request);
         return false;
     }
+    // A response file that could not be written whole (a full disk) would
+    // give the game only some of its arguments.
+    if (fflush(request->file) != 0 || ferror(request->file)) {
+        GD_ShowMessage("Cannot launch",
+                       "The response file for the game\n%s\ncould not be written: %s.",
+                       request->path.c_str(), strerror(errno));
+        EX_CancelLaunch(request);
+        return false;
+    }
     // The game must be there before anything is saved or the screen closes,
     // so that the user can still do something about it.
     const std::string program = EX_GamePath(executable);
@@ -210,6 +219,7 @@ void EX_TestControls(const char *executable) {
     // used, since the game would read its settings (a command line among
     // them).
     LaunchRequest *request = nullptr;
+    bool ran = false;
     if (M_SaveConfigurationTo(main_path, extra_path)) {
         request = EX_TryNewLaunch();
         if (request == nullptr) {
@@ -219,19 +229,30 @@ void EX_TestControls(const char *executable) {
     }
     if (request != nullptr) {
         EX_AddArg(request, "-testcontrols");
+        // A quote in the temporary directory's path would end the quoted
+        // path early, and a line feed would split it.
+        if (strpbrk(main_path, "\"\n") != nullptr)
+            request->refusal = "The temporary directory's path holds a quote or a line break.";
         EX_AddArg(request, "-config \"%s\"", main_path);
         EX_AddArg(request, "-extraconfig \"%s\"", extra_path);
-        EX_RunGame(request, executable);
-        GD_DismissWindow(message);
+        if (request->refusal.empty() && fflush(request->file) == 0 && !ferror(request->file)) {
+            EX_RunGame(request, executable);
+            ran = true;
+        } else {
+            EX_CancelLaunch(request);
+        }
         unlink(main_path);
         unlink(extra_path);
+    }
+    if (ran) {
+        GD_DismissWindow(message);
     } else {
         // The page stays, with the user's changes still unsaved.
         GD_DismissWindow(message);
         GD_ShowMessage(nullptr, "%s",
                        "The test could not start: the temporary\n"
                        "copies of the settings or the response\n"
-                       "file could not be created.");
+                       "file could not be created or written.");
     }
     free(main_path);
     free(extra_path);

@@ -75,7 +75,8 @@ struct TestRun {
     TempDir bin, work, temp, record;
     test_support::ProgramResult result;
 
-    explicit TestRun(const std::function<void(TestRun &)> &prepare = {}) {
+    explicit TestRun(const std::function<void(TestRun &)> &prepare = {},
+                     const std::string &temp_dir = {}) {
         const std::string copy = bin / "quillane-setup";
         std::filesystem::copy_file(P_OwnExecutablePath(), copy);
         WriteFile(bin / "quillane-vorl", fake_game);
@@ -84,8 +85,9 @@ struct TestRun {
         if (prepare)
             prepare(*this);
         result = RunProgram(copy, {"--gtest_filter=TestRunHelper.PressTest"}, work.path(),
-                            {"TEST_RUN_HELPER=1", "TEMP=" + temp.path(), "RECORD=" + record.path(),
-                             "USER=tester", "SDL_VIDEODRIVER=dummy"});
+                            {"TEST_RUN_HELPER=1",
+                             "TEMP=" + (temp_dir.empty() ? temp.path() : temp / temp_dir),
+                             "RECORD=" + record.path(), "USER=tester", "SDL_VIDEODRIVER=dummy"});
     }
 };
 
@@ -143,6 +145,18 @@ TEST(TestRun, AResponseFileThatCannotBeCreatedLeavesThePageAndNoCopies) {
     EXPECT_NE(run.result.out.find("beneath page\n"), std::string::npos) << run.result.out;
     EXPECT_NE(run.result.out.find("mouse_sensitivity 9\n"), std::string::npos);
     EXPECT_EQ(ReadFile(run.work / "default.cfg"), "mouse_sensitivity 4\n");
+}
+
+TEST(TestRun, ATemporaryDirectoryWhosePathHoldsAQuoteIsRefused) {
+    // The game would read the quoted path of the copies only up to the
+    // quote inside it.
+    TestRun run([](TestRun &r) { std::filesystem::create_directory(r.temp / "a\"b"); }, "a\"b");
+    ASSERT_EQ(run.result.status, 0) << run.result.out << run.result.err;
+    EXPECT_FALSE(Exists(run.record / "rsp")) << "the game must not run";
+    EXPECT_NE(run.result.out.find("The test could not start"), std::string::npos) << run.result.out;
+    EXPECT_FALSE(Exists(run.temp / "a\"b/tmp.cfg"));
+    EXPECT_FALSE(Exists(run.temp / "a\"b/extratmp.cfg"));
+    EXPECT_FALSE(Exists(run.temp / "a\"b/quillane.rsp"));
 }
 
 } // namespace
