@@ -7,7 +7,7 @@ packages=(
   libsdl1.2-dev libsdl-net1.2-dev libx11-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xdotool x11-utils locales
+  xvfb xdotool x11-utils x11-xkb-utils xkb-data locales
   console-data console-setup-linux imagemagick
   python3 desktop-file-utils mandoc file
 )

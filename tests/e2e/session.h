@@ -34,7 +34,8 @@ inline const char fake_game[] = "#!/bin/sh\n"
 // once the server's lock file names this server.
 class XServer {
   public:
-    XServer() {
+    // `screen` is the X screen's size and depth, as Xvfb takes it.
+    explicit XServer(const std::string &screen = "1280x1024x24") : screen_(screen) {
         int number = 200 + getpid() % 30000;
         for (int attempt = 0; attempt < 20 && display_.empty(); ++attempt, ++number)
             Launch(number);
@@ -58,7 +59,7 @@ class XServer {
                 _exit(127);
             // Without -noreset the server resets whenever its last client leaves,
             // refusing connections meanwhile: SDL opens the display twice.
-            execlp("Xvfb", "Xvfb", name.c_str(), "-noreset", "-screen", "0", "1280x1024x24",
+            execlp("Xvfb", "Xvfb", name.c_str(), "-noreset", "-screen", "0", screen_.c_str(),
                    "-nolisten", "tcp", static_cast<char *>(nullptr));
             _exit(127);
         }
@@ -79,6 +80,7 @@ class XServer {
         Stop();
     }
 
+    std::string screen_;
     pid_t pid_ = -1;
     std::string display_;
 };
@@ -86,8 +88,10 @@ class XServer {
 class Session {
   public:
     // `name` is the program's file name in its own directory.
-    explicit Session(const std::string &name = "quillane-setup", bool with_game = true)
-        : program_(bin_ / name) {
+    // `screen`: the X screen's size and depth ("WxHxD").
+    explicit Session(const std::string &name = "quillane-setup", bool with_game = true,
+                     const std::string &screen = "1280x1024x24")
+        : x_(screen), program_(bin_ / name) {
         std::filesystem::copy_file(QUILLANE_BINARY, program_);
         if (with_game) {
             WriteFile(bin_ / "quillane-vorl", fake_game);
@@ -123,6 +127,7 @@ class Session {
     void UseProgram(const std::string &path) { program_ = path; }
 
     void Start(const std::vector<std::string> &args = {}) {
+        window_.clear(); // a program started again has a window of its own
         pid_ = fork();
         if (pid_ == 0) {
             if (!freopen((capture_ / "out").c_str(), "w", stdout) ||
@@ -217,6 +222,9 @@ class Session {
     }
 
     std::string Out() const { return ReadFile(capture_ / "out"); }
+
+    // The X display the program runs on, for tests that drive it further.
+    const std::string &display() const { return x_.display(); }
     std::string Err() const { return ReadFile(capture_ / "err"); }
 
   private:
