@@ -8,6 +8,7 @@
 #include "config/m_controls.h"
 #include "glyphdeck/glyphdeck.h"
 #include "multiplayer/launch.h"
+#include "multiplayer/mp_options.h"
 #include "setup/compatibility.h"
 #include "setup/display.h"
 #include "setup/keyboard.h"
@@ -84,6 +85,7 @@ const char *SU_LaunchLabel() {
 }
 
 void SU_OpenMainMenu() {
+    MP_SetGame(SU_InstalledDataFiles(), SU_ExecutableName(), SU_HelpAddress);
     Window *window = GD_OpenWindow("Main Menu");
     GD_SetHelpPage(window, SU_HelpAddress("setup"));
     AddButton(window, "Configure Display", Unbuilt);
