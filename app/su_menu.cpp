@@ -129,19 +129,27 @@ void SU_OpenQuitDialog(Widget *, void *) {
 }
 
 void SU_QuitPressed(Widget *, void *save) {
-    if (save != nullptr)
-        M_SaveConfiguration();
+    // A save that fails says so and leaves the user in the dialog, where
+    // "No" still quits.
+    if (save != nullptr && !EX_SaveConfiguration())
+        return;
     GD_Stop();
     exit(0);
 }
 
 void SU_LaunchPressed(Widget *, void *) {
-    M_SaveConfiguration();
-    GD_Stop();
-    LaunchRequest *request = EX_NewLaunch();
+    // The response file is written before anything else, so that a game
+    // that cannot be given its arguments leaves the files unsaved.
+    LaunchRequest *request = EX_TryNewLaunch();
+    if (request == nullptr) {
+        char *path = EX_TempPath("quillane.rsp");
+        GD_ShowMessage("Cannot launch", "The response file for the game\n%s\ncould not be created.",
+                       path);
+        free(path);
+        return;
+    }
     EX_AddOwnArgs(request);
-    EX_RunGame(request, SU_ExecutableName());
-    exit(0);
+    EX_StartGame(request, SU_ExecutableName());
 }
 
 int SU_MenuKeyListener(Window *, int key, void *) {
