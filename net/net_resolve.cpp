@@ -16,18 +16,16 @@ struct NameLookup {
     std::string host;
     addrinfo hints;
     gaicb request;
-    // With the hook: the answer, known at once.
-    bool immediate = false;
-    int immediate_result = -1;
-    uint32_t immediate_host = 0;
+    // Answered by the hook, or failed before it was queued.
+    NameLookupHook hook = nullptr;
+    bool failed = false;
 };
 
 NameLookup *NET_StartNameLookup(const char *host) {
     auto *lookup = new NameLookup();
     lookup->host = host;
     if (lookup_hook != nullptr) {
-        lookup->immediate = true;
-        lookup->immediate_result = lookup_hook(host, &lookup->immediate_host) ? 1 : -1;
+        lookup->hook = lookup_hook;
         return lookup;
     }
     std::memset(&lookup->hints, 0, sizeof(lookup->hints));
@@ -39,18 +37,16 @@ NameLookup *NET_StartNameLookup(const char *host) {
     gaicb *list[1] = {&lookup->request};
     if (getaddrinfo_a(GAI_NOWAIT, list, 1, nullptr) != 0) {
         // Not even queued: a lookup that failed at once.
-        lookup->immediate = true;
-        lookup->immediate_result = -1;
+        lookup->failed = true;
     }
     return lookup;
 }
 
 int NET_CheckNameLookup(NameLookup *lookup, uint32_t *host) {
-    if (lookup->immediate) {
-        if (lookup->immediate_result == 1)
-            *host = lookup->immediate_host;
-        return lookup->immediate_result;
-    }
+    if (lookup->hook != nullptr)
+        return lookup->hook(lookup->host.c_str(), host);
+    if (lookup->failed)
+        return -1;
     const int status = gai_error(&lookup->request);
     if (status == EAI_INPROGRESS)
         return 0;
@@ -67,12 +63,12 @@ int NET_CheckNameLookup(NameLookup *lookup, uint32_t *host) {
 }
 
 void NET_CancelNameLookup(NameLookup *lookup) {
-    if (!lookup->immediate)
+    if (lookup->hook == nullptr && !lookup->failed)
         gai_cancel(&lookup->request);
 }
 
 void NET_FreeNameLookup(NameLookup *lookup) {
-    if (!lookup->immediate && lookup->request.ar_result != nullptr)
+    if (lookup->hook == nullptr && !lookup->failed && lookup->request.ar_result != nullptr)
         freeaddrinfo(lookup->request.ar_result);
     delete lookup;
 }

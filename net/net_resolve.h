@@ -16,7 +16,8 @@ void NET_CancelNameLookup(NameLookup *lookup);
 // Frees a lookup once it has finished (the check returned 1 or -1).
 void NET_FreeNameLookup(NameLookup *lookup);
 
-// Tests and the fuzz target replace the system's resolver with one that
-// answers at once (null restores the system's).
+// Tests and the fuzz target replace the system's resolver (null restores
+// it): the hook is asked at every check and answers as the check does (0
+// still running, 1 resolved with the host in network order, -1 failed).
 using NameLookupHook = int (*)(const char *host, uint32_t *address);
 void NET_SetNameLookupHook(NameLookupHook hook);

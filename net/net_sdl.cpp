@@ -14,7 +14,7 @@
 #include <unordered_map>
 
 #include "common/i_system.h"
-#include "common/m_argv.h"
+#include "common/m_port.h"
 #include "common/m_misc.h"
 #include "common/z_zone.h"
 #include "net/net_packet.h"
@@ -104,9 +104,9 @@ int OpenSocket(uint16_t bind_port) {
 bool Init(bool server) {
     if (initialised)
         return true;
-    const int arg = M_FindArg("-port", 1);
-    if (arg > 0)
-        port = std::atoi(arg_list[arg + 1]);
+    // "-port" was checked at start-up; 0 means it was not given.
+    if (const int option = M_PortOption(); option != 0)
+        port = option;
     SDLNet_Init();
     socket_fd = OpenSocket(server ? static_cast<uint16_t>(port) : 0);
     if (socket_fd < 0) {
