@@ -8,6 +8,7 @@
 #include "config/m_controls.h"
 #include "glyphdeck/glyphdeck.h"
 #include "multiplayer/launch.h"
+#include "multiplayer/mp_join.h"
 #include "multiplayer/mp_options.h"
 #include "setup/compatibility.h"
 #include "setup/display.h"
@@ -19,6 +20,10 @@ namespace {
 
 // The entries whose windows are still to come do nothing yet.
 void Unbuilt(Widget *, void *) {}
+
+void JoinPressed(Widget *, void *) {
+    MP_OpenJoinWindow();
+}
 
 void AddButton(Window *window, const char *label, GD_SignalCallback callback) {
     GD_Append(window, GD_MakeCallbackButton(label, callback, nullptr));
@@ -97,7 +102,7 @@ void SU_OpenMainMenu() {
     AddButton(window, SU_LaunchLabel(), SU_LaunchPressed);
     GD_Append(window, GD_MakeStrut(0, 1));
     AddButton(window, "Start a Network Game", Unbuilt);
-    AddButton(window, "Join a Network Game", Unbuilt);
+    AddButton(window, "Join a Network Game", JoinPressed);
     AddButton(window, "Multiplayer Configuration", Unbuilt);
 
     WindowAction *quit = GD_MakeAction(KEY_ESC, "Quit");

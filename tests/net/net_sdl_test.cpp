@@ -31,7 +31,7 @@ using test_support::UdpSocket;
 #define NEED_FRESH_TRANSPORT()                                                                     \
     do {                                                                                           \
         if (NET_SDL_SocketDescriptor() >= 0)                                                       \
-            GTEST_SKIP() << "the transport is already set up in this process; run this test "     \
+            GTEST_SKIP() << "the transport is already set up in this process; run this test "      \
                             "alone";                                                               \
     } while (0)
 
@@ -123,8 +123,7 @@ TEST(NetSdl, DatagramsArriveWhole) {
         ASSERT_TRUE(ReceiveSoon(&from, &packet)) << size;
         EXPECT_EQ(std::string(reinterpret_cast<char *>(packet->data), packet->len), bytes);
         EXPECT_EQ(packet->capacity, size == 0 ? 256u : size);
-        EXPECT_STREQ(NET_AddressText(from),
-                     ("127.0.0.1:" + std::to_string(server.port())).c_str());
+        EXPECT_STREQ(NET_AddressText(from), ("127.0.0.1:" + std::to_string(server.port())).c_str());
         NET_PacketDestroy(packet);
     }
 }
@@ -203,8 +202,7 @@ TEST(NetSdl, FailedSendsAreReportedOnceAndNotFatal) {
             NET_SDL_InitClient();
             NetPacket *packet = NET_PacketCreate(10);
             NET_PacketPutU16(packet, 13);
-            NetAddress *to =
-                c.broadcast ? &net_broadcast_addr : NET_SDL_LookupAddress(c.target);
+            NetAddress *to = c.broadcast ? &net_broadcast_addr : NET_SDL_LookupAddress(c.target);
             for (int i = 0; i < 3; ++i)
                 NET_SDL_SendPacket(to, packet);
             NET_PacketDestroy(packet);
