@@ -198,6 +198,55 @@ TEST(JoinWindow, InternetSearchAsksTheMasterByName) {
     EXPECT_EQ(s.Err().find("master server"), std::string::npos) << s.Report();
 }
 
+TEST(JoinWindow, ASilentNameServerNeverFreezesTheWindow) {
+    NEED_PRIVATE_NETWORK();
+    // A name server that takes every question and never answers.
+    UdpSocket silent("127.0.0.53", 53);
+    ASSERT_TRUE(silent.ok());
+    test_support::TempDir dir;
+    test_support::WriteFile(dir / "hosts", "127.0.0.1 localhost\n");
+    test_support::WriteFile(dir / "resolv.conf", "nameserver 127.0.0.53\n");
+    for (const char *file : {"hosts", "resolv.conf"}) {
+        if (const std::string why = test_support::BindFile(
+                dir / file, file == std::string("hosts") ? "/etc/hosts" : "/etc/resolv.conf");
+            !why.empty())
+            GTEST_SKIP() << why;
+    }
+    FakeNetwork net;
+    std::vector<std::string> names;
+    for (int i = 0; i < 20; ++i)
+        names.push_back("server" + std::to_string(i) + ".silent.test");
+    const int master = net.SetMaster(names);
+    net.Start();
+    for (const std::string &master_name :
+         {std::string("master.silent.test:2342"), "127.0.0.1:" + std::to_string(master)}) {
+        SCOPED_TRACE(master_name);
+        e2e::Session s;
+        s.SetEnv("QUILLANE_MASTER_SERVER=" + master_name);
+        s.Start();
+        ASSERT_TRUE(s.WaitFor("Join a Network Game")) << s.Report();
+        s.Keys(to_join);
+        ASSERT_TRUE(s.WaitFor("Join multiplayer game")) << s.Report();
+        // The list comes up at once and stays open while the lookups hang
+        // (the master's name, or the 20 names of its list).
+        const auto asked = std::chrono::steady_clock::now();
+        s.Keys(find_internet);
+        ASSERT_TRUE(s.WaitFor("Find internet server")) << s.Report();
+        std::string bytes;
+        sockaddr_in from{};
+        ASSERT_TRUE(silent.Receive(&bytes, &from, 10000)) << "no lookup reached the name server";
+        // Keys still work: the list closes and opens again.
+        s.Keys({"Escape"});
+        ASSERT_TRUE(s.WaitFor("Find internet server", false)) << s.Report();
+        s.Keys({"Return"});
+        ASSERT_TRUE(s.WaitFor("Find internet server")) << s.Report();
+        EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(5));
+        EXPECT_EQ(s.Screen().find("No servers found."), std::string::npos) << s.Report();
+        while (silent.Receive(&bytes, &from, 0)) {
+        }
+    }
+}
+
 TEST(JoinWindow, PickingServers) {
     NEED_PRIVATE_NETWORK();
     struct Case {
