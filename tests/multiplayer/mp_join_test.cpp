@@ -234,4 +234,23 @@ TEST_F(ServerListTest, PickingAServer) {
     }
 }
 
+TEST_F(ServerListTest, ConnectingWithoutAnAddressOnlyAsksForOne) {
+    for (const char *address : {static_cast<const char *>(nullptr), "", "   ", " \t "}) {
+        std::free(mp_options.connect_address);
+        mp_options.connect_address = address != nullptr ? gdedit::HeapText(address) : nullptr;
+        const int windows = GD_WindowCount();
+        MP_Connect(nullptr, nullptr);
+        ASSERT_EQ(GD_WindowCount(), windows + 1) << '"' << (address ? address : "none") << '"';
+        std::string shown;
+        for (Widget *cell : GD_TopWindow()->cells) {
+            if (GD_IsWidgetEntry(cell) && cell->widget_kind == &gd_label_kind)
+                shown += LabelText(cell);
+        }
+        // A label keeps its lines apart with terminators.
+        const char expected[] = "Please enter a server address\0to connect to.";
+        EXPECT_EQ(shown, std::string(expected, sizeof(expected) - 1));
+        GD_DismissWindow(GD_TopWindow());
+    }
+}
+
 } // namespace
