@@ -84,7 +84,7 @@ class ServerListTest : public gdtest::ToolkitTest {
         mp_options = MultiplayerOptions{};
         current_family = vorl;
         MP_SetGame(installed_, "quillane-vorl", nullptr);
-        MP_NewGameSelector(); // brings the selection into range
+        GD_Dispose(MP_NewGameSelector()); // brings the selection into range
     }
     void TearDown() override {
         arg_count = 0;
