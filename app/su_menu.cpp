@@ -10,6 +10,7 @@
 #include "multiplayer/launch.h"
 #include "multiplayer/mp_join.h"
 #include "multiplayer/mp_options.h"
+#include "multiplayer/mp_start.h"
 #include "setup/compatibility.h"
 #include "setup/display.h"
 #include "setup/keyboard.h"
@@ -101,7 +102,7 @@ void SU_OpenMainMenu() {
     AddButton(window, "Compatibility", Unbuilt);
     AddButton(window, SU_LaunchLabel(), SU_LaunchPressed);
     GD_Append(window, GD_MakeStrut(0, 1));
-    AddButton(window, "Start a Network Game", Unbuilt);
+    AddButton(window, "Start a Network Game", MP_OpenStartWindow);
     AddButton(window, "Join a Network Game", JoinPressed);
     AddButton(window, "Multiplayer Configuration", Unbuilt);
 
@@ -109,7 +110,7 @@ void SU_OpenMainMenu() {
     GD_Connect(quit, "pressed", SU_OpenQuitDialog, nullptr);
     GD_PutAction(window, 0, quit);
     WindowAction *warp = GD_MakeAction(KEY_F2, "Warp");
-    GD_Connect(warp, "pressed", Unbuilt, nullptr);
+    GD_Connect(warp, "pressed", MP_OpenWarpWindow, nullptr);
     GD_PutAction(window, 1, warp);
 
     GD_HookWindowKeys(window, SU_MenuKeyListener, nullptr);
