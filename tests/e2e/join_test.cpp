@@ -227,9 +227,8 @@ TEST(JoinWindow, ASilentNameServerNeverFreezesTheWindow) {
         ASSERT_TRUE(s.WaitFor("Join a Network Game")) << s.Report();
         s.Keys(to_join);
         ASSERT_TRUE(s.WaitFor("Join multiplayer game")) << s.Report();
-        // The list comes up at once and stays open while the lookups hang
-        // (the master's name, or the 20 names of its list).
-        const auto asked = std::chrono::steady_clock::now();
+        // The list comes up and answers keys while the lookups hang (the
+        // master's name, or the 20 names of its list).
         s.Keys(find_internet);
         ASSERT_TRUE(s.WaitFor("Find internet server")) << s.Report();
         std::string bytes;
@@ -240,7 +239,14 @@ TEST(JoinWindow, ASilentNameServerNeverFreezesTheWindow) {
         ASSERT_TRUE(s.WaitFor("Find internet server", false)) << s.Report();
         s.Keys({"Return"});
         ASSERT_TRUE(s.WaitFor("Find internet server")) << s.Report();
-        EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(5));
+        // The lookups are still running behind the open list: the resolver
+        // asks again (after its time-out) while the list is on screen, which
+        // a lookup that held the window up could never do. Nothing was found
+        // meanwhile, and the search is not over.
+        while (silent.Receive(&bytes, &from, 0)) {
+        }
+        EXPECT_TRUE(silent.Receive(&bytes, &from, 15000)) << "no lookup ran behind the list";
+        EXPECT_NE(s.Screen().find("Find internet server"), std::string::npos) << s.Report();
         EXPECT_EQ(s.Screen().find("No servers found."), std::string::npos) << s.Report();
         while (silent.Receive(&bytes, &from, 0)) {
         }
