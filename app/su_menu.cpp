@@ -9,6 +9,7 @@
 #include "glyphdeck/glyphdeck.h"
 #include "multiplayer/launch.h"
 #include "multiplayer/mp_config.h"
+#include "multiplayer/mp_join.h"
 #include "multiplayer/mp_options.h"
 #include "multiplayer/mp_start.h"
 #include "setup/compatibility.h"
@@ -19,9 +20,6 @@
 #include "setup/sound.h"
 
 namespace {
-
-// The entries whose windows are still to come do nothing yet.
-void Unbuilt(Widget *, void *) {}
 
 void AddButton(Window *window, const char *label, GD_SignalCallback callback,
                void *data = nullptr) {
@@ -50,6 +48,9 @@ void OpenCompatibility(Widget *, void *) {
 }
 void OpenMultiplayerConfig(Widget *, void *) {
     MP_OpenConfigWindow();
+}
+void JoinPressed(Widget *, void *) {
+    MP_OpenJoinWindow();
 }
 
 // Switches to the alternative layout that the hidden key sequence stands
@@ -126,7 +127,7 @@ void SU_OpenMainMenu() {
     AddButton(window, SU_LaunchLabel(), SU_LaunchPressed);
     GD_Append(window, GD_MakeStrut(0, 1));
     AddButton(window, "Start a Network Game", MP_OpenStartWindow);
-    AddButton(window, "Join a Network Game", Unbuilt);
+    AddButton(window, "Join a Network Game", JoinPressed);
     AddButton(window, "Multiplayer Configuration", OpenMultiplayerConfig);
 
     WindowAction *quit = GD_MakeAction(KEY_ESC, "Quit");

@@ -9,7 +9,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xdotool x11-utils x11-xkb-utils xkb-data locales
   console-data console-setup-linux imagemagick
-  python3 desktop-file-utils mandoc file
+  python3 desktop-file-utils mandoc file iproute2
 )
 missing=()
 for p in "${packages[@]}"; do
