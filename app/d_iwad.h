@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/d_mode.h"
+#include "common/d_mode.h"
 #include "platform/p_registry.h"
 
 // The search path holds at most this many directories; later ones are

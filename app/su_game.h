@@ -1,7 +1,7 @@
 // The chosen game: its profile and the binding of its settings.
 #pragma once
 
-#include "app/d_mode.h"
+#include "common/d_mode.h"
 
 struct Widget;
 

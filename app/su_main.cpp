@@ -8,9 +8,12 @@
 #include "app/su_icon.h"
 #include "common/m_misc.h"
 #include "glyphdeck/glyphdeck.h"
+#include "multiplayer/mp_options.h"
 #include "setup/display.h"
 
 void SU_Main() {
+    // A bad "-port" ends start-up before any window opens.
+    MP_InitOptions();
     SU_ChooseGame(SU_StartGameSetup);
     SU_InitGui();
     GD_RunLoop();

@@ -8,6 +8,8 @@
 #include "config/m_controls.h"
 #include "glyphdeck/glyphdeck.h"
 #include "multiplayer/launch.h"
+#include "multiplayer/mp_join.h"
+#include "multiplayer/mp_options.h"
 #include "setup/compatibility.h"
 #include "setup/display.h"
 #include "setup/keyboard.h"
@@ -18,6 +20,10 @@ namespace {
 
 // The entries whose windows are still to come do nothing yet.
 void Unbuilt(Widget *, void *) {}
+
+void JoinPressed(Widget *, void *) {
+    MP_OpenJoinWindow();
+}
 
 void AddButton(Window *window, const char *label, GD_SignalCallback callback) {
     GD_Append(window, GD_MakeCallbackButton(label, callback, nullptr));
@@ -84,6 +90,7 @@ const char *SU_LaunchLabel() {
 }
 
 void SU_OpenMainMenu() {
+    MP_SetGame(SU_InstalledDataFiles(), SU_ExecutableName(), SU_HelpAddress);
     Window *window = GD_OpenWindow("Main Menu");
     GD_SetHelpPage(window, SU_HelpAddress("setup"));
     AddButton(window, "Configure Display", Unbuilt);
@@ -95,7 +102,7 @@ void SU_OpenMainMenu() {
     AddButton(window, SU_LaunchLabel(), SU_LaunchPressed);
     GD_Append(window, GD_MakeStrut(0, 1));
     AddButton(window, "Start a Network Game", Unbuilt);
-    AddButton(window, "Join a Network Game", Unbuilt);
+    AddButton(window, "Join a Network Game", JoinPressed);
     AddButton(window, "Multiplayer Configuration", Unbuilt);
 
     WindowAction *quit = GD_MakeAction(KEY_ESC, "Quit");
@@ -127,19 +134,27 @@ void SU_OpenQuitDialog(Widget *, void *) {
 }
 
 void SU_QuitPressed(Widget *, void *save) {
-    if (save != nullptr)
-        M_SaveConfiguration();
+    // A save that fails says so and leaves the user in the dialog, where
+    // "No" still quits.
+    if (save != nullptr && !EX_SaveConfiguration())
+        return;
     GD_Stop();
     exit(0);
 }
 
 void SU_LaunchPressed(Widget *, void *) {
-    M_SaveConfiguration();
-    GD_Stop();
-    LaunchRequest *request = EX_NewLaunch();
+    // The response file is written before anything else, so that a game
+    // that cannot be given its arguments leaves the files unsaved.
+    LaunchRequest *request = EX_TryNewLaunch();
+    if (request == nullptr) {
+        char *path = EX_TempPath("quillane.rsp");
+        GD_ShowMessage("Cannot launch", "The response file for the game\n%s\ncould not be created.",
+                       path);
+        free(path);
+        return;
+    }
     EX_AddOwnArgs(request);
-    EX_RunGame(request, SU_ExecutableName());
-    exit(0);
+    EX_StartGame(request, SU_ExecutableName());
 }
 
 int SU_MenuKeyListener(Window *, int key, void *) {

@@ -365,9 +365,13 @@ std::string FormatCollection(const ConfigCollection &collection) {
 }
 
 // Replaces the file as a whole: the old one stays intact if the new one
-// cannot be written. Failures are silent.
-void SaveCollection(const ConfigCollection &collection) {
-    P_ReplaceFileContents(collection.path.c_str(), FormatCollection(collection));
+// cannot be written.
+bool SaveCollection(const ConfigCollection &collection, std::string *failure) {
+    if (P_ReplaceFileContents(collection.path.c_str(), FormatCollection(collection)))
+        return true;
+    if (failure != nullptr)
+        *failure = collection.path + ": " + strerror(errno);
+    return false;
 }
 
 void Attach(ConfigVariable *variable, void *location) {
@@ -464,9 +468,18 @@ void M_LoadConfiguration() {
     LoadCollection(extra_config);
 }
 
-void M_SaveConfiguration() {
-    SaveCollection(main_config);
-    SaveCollection(extra_config);
+bool M_SaveConfiguration(std::string *failure) {
+    // The extra file is saved even when the main one could not be.
+    std::string main_failure, extra_failure;
+    const bool main_saved = SaveCollection(main_config, &main_failure);
+    const bool extra_saved = SaveCollection(extra_config, &extra_failure);
+    if (failure != nullptr) {
+        *failure = main_failure;
+        if (!main_failure.empty() && !extra_failure.empty())
+            *failure += '\n';
+        *failure += extra_failure;
+    }
+    return main_saved && extra_saved;
 }
 
 bool M_SaveConfigurationTo(const char *main_path, const char *extra_path) {

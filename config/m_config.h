@@ -49,7 +49,10 @@ void M_SetDefaultFileNames(const char *main_name, const char *extra_name);
 void M_SetConfigDir(const char *dir);
 
 void M_LoadConfiguration();
-void M_SaveConfiguration();
+// Writes the main file, then the extra file (even when the main one could
+// not be written). False when either could not be written; `failure`, when
+// given, then names each such file and the reason, a line each.
+bool M_SaveConfiguration(std::string *failure = nullptr);
 // Writes both collections to new private files at these paths instead (see
 // P_CreatePrivateFile); false, with neither left, if either could not be
 // created or written.

@@ -1,9 +1,12 @@
 #include "multiplayer/launch.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "common/m_argv.h"
@@ -14,40 +17,86 @@
 #include "platform/p_paths.h"
 #include "platform/p_process.h"
 
+namespace {
+
+// An environment variable that names a directory; an empty one counts as
+// unset (it would put the file at the root).
+const char *DirectoryFrom(const char *name) {
+    const char *value = getenv(name);
+    return value != nullptr && *value != '\0' ? value : nullptr;
+}
+
+} // namespace
+
 char *EX_TempPath(const char *name) {
-    const char *dir = getenv("TEMP");
+    const char *dir = DirectoryFrom("TEMP");
     if (dir == nullptr)
-        dir = getenv("TMPDIR");
+        dir = DirectoryFrom("TMPDIR");
     if (dir == nullptr)
         dir = ".";
     const char separator[2] = {PATH_SEPARATOR, '\0'};
     return M_StringJoin(dir, separator, name, nullptr);
 }
 
-LaunchRequest *EX_NewLaunch() {
+LaunchRequest *EX_TryNewLaunch() {
     char *path = EX_TempPath("quillane.rsp");
     FILE *file = P_CreatePrivateFile(path);
     if (file == nullptr) {
-        fputs("Error opening response file\n", stderr);
-        exit(-1);
+        fprintf(stderr, "Error opening response file '%s': %s\n", path, strerror(errno));
+        free(path);
+        return nullptr;
     }
-    auto *request = new LaunchRequest{path, file};
+    auto *request = new LaunchRequest{path, file, {}};
     free(path);
+    return request;
+}
+
+LaunchRequest *EX_NewLaunch() {
+    LaunchRequest *request = EX_TryNewLaunch();
+    if (request == nullptr)
+        exit(-1);
     return request;
 }
 
 void EX_AddArg(LaunchRequest *request, const char *format, ...) {
     va_list args;
     va_start(args, format);
-    vfprintf(request->file, format, args);
+    va_list again;
+    va_copy(again, args);
+    const int length = vsnprintf(nullptr, 0, format, args);
     va_end(args);
-    fputc('\n', request->file);
+    std::string line(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+    if (length > 0)
+        vsnprintf(line.data(), line.size() + 1, format, again);
+    va_end(again);
+    // The game reads one argument a line: a line feed inside would split
+    // it, and what follows would reach the game as arguments of their own.
+    if (line.find('\n') != std::string::npos) {
+        if (request->refusal.empty())
+            request->refusal =
+                "An argument holds a line break:\n" + line.substr(0, line.find('\n'));
+        return;
+    }
+    line += '\n';
+    fwrite(line.data(), 1, line.size(), request->file);
 }
 
 void EX_AddOwnArgs(LaunchRequest *request) {
     for (int i = 1; i < arg_count; ++i) {
         const char *arg = arg_list[i];
-        bool blank = false;
+        // There is no escaping in a response file: a line feed ends the
+        // argument and a double quote starts or ends a quoted one, so such
+        // an argument would reach the game as something else.
+        if (strchr(arg, '\n') != nullptr || strchr(arg, '"') != nullptr) {
+            if (request->refusal.empty()) {
+                std::string shown(arg, strcspn(arg, "\n"));
+                request->refusal = "The argument\n" + shown +
+                                   "\nholds a line break or a double quote\n"
+                                   "and cannot be passed to the game.";
+            }
+            continue;
+        }
+        bool blank = *arg == '\0'; // an empty line would be skipped
         for (const char *c = arg; *c != '\0'; ++c)
             blank = blank || isspace(static_cast<unsigned char>(*c));
         if (blank)
@@ -57,16 +106,82 @@ void EX_AddOwnArgs(LaunchRequest *request) {
     }
 }
 
-int EX_RunGame(LaunchRequest *request, const char *executable) {
+void EX_CancelLaunch(LaunchRequest *request) {
     fclose(request->file);
-    const std::string argument = "@" + request->path;
+    unlink(request->path.c_str());
+    delete request;
+}
+
+std::string EX_GamePath(const char *executable) {
     const std::string own = P_OwnExecutablePath();
+    if (own.empty())
+        return {};
     const size_t slash = own.rfind(PATH_SEPARATOR);
     const std::string dir = slash == std::string::npos ? std::string() : own.substr(0, slash + 1);
-    int result = own.empty() ? -1 : P_RunAndWait(dir + executable, argument);
+    return dir + executable;
+}
+
+int EX_RunGame(LaunchRequest *request, const char *executable, int *start_error) {
+    fclose(request->file);
+    const std::string argument = "@" + request->path;
+    const std::string program = EX_GamePath(executable);
+    int result = -1;
+    if (program.empty()) {
+        if (start_error != nullptr)
+            *start_error = ENOENT;
+    } else {
+        result = P_RunAndWait(program, argument, start_error);
+    }
     unlink(request->path.c_str());
     delete request;
     return result;
+}
+
+bool EX_SaveConfiguration() {
+    std::string failure;
+    if (M_SaveConfiguration(&failure))
+        return true;
+    GD_ShowMessage("Settings not saved", "The settings could not be saved:\n%s", failure.c_str());
+    return false;
+}
+
+bool EX_StartGame(LaunchRequest *request, const char *executable) {
+    if (!request->refusal.empty()) {
+        GD_ShowMessage("Cannot launch", "%s", request->refusal.c_str());
+        EX_CancelLaunch(request);
+        return false;
+    }
+    // The game must be there before anything is saved or the screen closes,
+    // so that the user can still do something about it.
+    const std::string program = EX_GamePath(executable);
+    struct stat info;
+    const bool found = !program.empty() && stat(program.c_str(), &info) == 0;
+    if (!found || !S_ISREG(info.st_mode) ||
+        faccessat(AT_FDCWD, program.c_str(), X_OK, AT_EACCESS) != 0) {
+        const char *reason = !found                   ? "was not found"
+                             : !S_ISREG(info.st_mode) ? "is not a program file"
+                                                      : "may not be run";
+        GD_ShowMessage("Cannot launch", "The game\n%s\n%s.",
+                       program.empty() ? executable : program.c_str(), reason);
+        EX_CancelLaunch(request);
+        return false;
+    }
+    if (!EX_SaveConfiguration()) {
+        EX_CancelLaunch(request);
+        return false;
+    }
+    GD_Stop();
+    // The setup tool's lines come before the game's in a shared log.
+    fflush(stdout);
+    fflush(stderr);
+    int start_error = 0;
+    EX_RunGame(request, executable, &start_error);
+    if (start_error != 0) {
+        fprintf(stderr, "The game %s could not be started: %s\n", program.c_str(),
+                strerror(start_error));
+        exit(-1);
+    }
+    exit(0);
 }
 
 namespace {
@@ -91,8 +206,15 @@ void EX_TestControls(const char *executable) {
     // The copies lie where others may write: a file planted there is never
     // used, since the game would read its settings (a command line among
     // them).
+    LaunchRequest *request = nullptr;
     if (M_SaveConfigurationTo(main_path, extra_path)) {
-        LaunchRequest *request = EX_NewLaunch();
+        request = EX_TryNewLaunch();
+        if (request == nullptr) {
+            unlink(main_path);
+            unlink(extra_path);
+        }
+    }
+    if (request != nullptr) {
         EX_AddArg(request, "-testcontrols");
         EX_AddArg(request, "-config \"%s\"", main_path);
         EX_AddArg(request, "-extraconfig \"%s\"", extra_path);
@@ -101,10 +223,12 @@ void EX_TestControls(const char *executable) {
         unlink(main_path);
         unlink(extra_path);
     } else {
+        // The page stays, with the user's changes still unsaved.
         GD_DismissWindow(message);
         GD_ShowMessage(nullptr, "%s",
                        "The test could not start: the temporary\n"
-                       "copies of the settings could not be created.");
+                       "copies of the settings or the response\n"
+                       "file could not be created.");
     }
     free(main_path);
     free(extra_path);

@@ -10,26 +10,57 @@ struct WindowAction;
 struct LaunchRequest {
     std::string path; // the response file
     FILE *file;       // open for writing until the game is run
+    // Why the game cannot be given these arguments (an argument the game
+    // would not read back as it was); empty while it can.
+    std::string refusal;
 };
 
-// A new heap string: the temporary directory (TEMP, else TMPDIR, else "."),
-// the path separator and `name`.
+// A new heap string: the temporary directory (TEMP, else TMPDIR, else "."
+// when neither is set or both are empty), the path separator and `name`.
 char *EX_TempPath(const char *name);
 
+// Creates the response file; nullptr (nothing shown, reason on standard error naming the path) when
+// it cannot be created.
+LaunchRequest *EX_TryNewLaunch();
 // Creates the response file "quillane.rsp" in the temporary directory;
 // ends the process with status -1 if it cannot be created.
 LaunchRequest *EX_NewLaunch();
-// Writes one formatted line.
+// Writes one formatted line. A line that would hold a line feed is not
+// written: the request is refused instead (see `refusal`).
 void EX_AddArg(LaunchRequest *request, const char *format, ...)
     __attribute__((format(printf, 2, 3)));
 // Passes the setup tool's own arguments on, one a line, quoting those that
-// hold white space.
+// hold white space and writing an empty one as "". An argument holding a
+// line feed or a double quote cannot reach the game intact: the request is
+// refused instead, naming it.
 void EX_AddOwnArgs(LaunchRequest *request);
+// Removes the response file and frees a request that will not be run.
+void EX_CancelLaunch(LaunchRequest *request);
+
+// Saves the configuration; when that fails, shows a message box naming the
+// file and the reason and gives false. The toolkit must be running.
+bool EX_SaveConfiguration();
+
+// The one way to start the game. Checks that `executable` (a file name) exists beside the setup
+// tool and may be run, then saves the configuration; on either failure shows a message box (naming
+// the path looked for, or the file and the reason of the failed save), removes the response file,
+// frees the request and returns false: the caller stays in its window. Otherwise closes the screen
+// (GD_Stop), flushes standard output, runs the game, waits for it, removes the response file and
+// ends the process with status 0 whatever the game returned; only a failed start (posix_spawn
+// failing) says why on standard error and ends with a non-zero status. Never returns true. A
+// request refused by EX_AddArg or EX_AddOwnArgs shows its reason in the message box and is not run
+// either.
+bool EX_StartGame(LaunchRequest *request, const char *executable);
 // Runs the game `executable` (a file name) beside the setup tool with the
 // response file, waits for it, removes the file and frees the request. Gives
 // the game's exit status, or -1 if it did not start or its status cannot be
-// read.
-int EX_RunGame(LaunchRequest *request, const char *executable);
+// read; `start_error`, when given, receives why it did not start (an errno
+// value, 0 when it started).
+int EX_RunGame(LaunchRequest *request, const char *executable, int *start_error = nullptr);
+
+// The path at which the game `executable` is looked for: beside the setup
+// tool. Empty when the setup tool's own path cannot be told.
+std::string EX_GamePath(const char *executable);
 
 // The "Test" action of the control pages (key t): runs the game `executable`
 // (a file name that outlives the action) with temporary copies of the

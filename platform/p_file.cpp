@@ -94,16 +94,21 @@ bool P_ReplaceFileContents(const char *path, const std::string &contents) {
     ok = close(fd) == 0 && ok;
     if (ok)
         ok = rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok)
+    if (!ok) {
+        const int reason = errno;
         unlink(temp.c_str());
+        errno = reason;
+    }
     return ok;
 }
 
 FILE *P_CreatePrivateFile(const char *path) {
     struct stat info;
     if (lstat(path, &info) == 0) {
-        if (info.st_uid != geteuid())
+        if (info.st_uid != geteuid()) {
+            errno = EEXIST; // another user's entry is in the way
             return nullptr;
+        }
         if (unlink(path) != 0)
             return nullptr;
     }

@@ -17,10 +17,16 @@ std::string P_OwnExecutablePath() {
     return path;
 }
 
-int P_RunAndWait(const std::string &program, const std::string &argument) {
+int P_RunAndWait(const std::string &program, const std::string &argument, int *start_error) {
+    if (start_error != nullptr)
+        *start_error = 0;
     posix_spawn_file_actions_t actions;
-    if (posix_spawn_file_actions_init(&actions) != 0)
+    int init_failed = posix_spawn_file_actions_init(&actions);
+    if (init_failed != 0) {
+        if (start_error != nullptr)
+            *start_error = init_failed;
         return -1;
+    }
     // Descriptors the program holds without close-on-exec (sockets, say)
     // are not handed to the game.
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
@@ -29,8 +35,11 @@ int P_RunAndWait(const std::string &program, const std::string &argument) {
     pid_t pid;
     int failed = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0)
+    if (failed != 0) {
+        if (start_error != nullptr)
+            *start_error = failed;
         return -1;
+    }
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR)

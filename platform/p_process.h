@@ -9,5 +9,7 @@ std::string P_OwnExecutablePath();
 // Starts `program` with the single argument `argument`, without a shell, and
 // waits for it alone. It inherits standard input, output and error and no
 // other descriptor. Gives its exit status, or -1 when it did not start or
-// was ended by a signal.
-int P_RunAndWait(const std::string &program, const std::string &argument);
+// was ended by a signal; when it did not start and `start_error` is given,
+// that receives the reason (an errno value; 0 when it started).
+int P_RunAndWait(const std::string &program, const std::string &argument,
+                 int *start_error = nullptr);

@@ -53,7 +53,11 @@ int SetUpAndSave(const std::string &dir, int row, const std::vector<std::string>
         SU_StartGameSetup();
         if (before_save)
             before_save();
-        M_SaveConfiguration();
+        std::string failure;
+        if (!M_SaveConfiguration(&failure)) {
+            fprintf(stderr, "%s\n", failure.c_str());
+            _exit(3); // the save reported its failure
+        }
     });
 }
 
@@ -277,7 +281,9 @@ TEST(ConfigFiles, HostileFilesNeverCrashOrHang) {
 TEST(ConfigFiles, ADirectoryAsConfigurationFileIsSkipped) {
     TempDir dir;
     std::filesystem::create_directory(dir / "default.cfg");
-    ASSERT_EQ(SetUpAndSave(dir.path(), 0), 0);
+    // A directory in the file's place is a failed save, but the other file
+    // is still written.
+    ASSERT_EQ(SetUpAndSave(dir.path(), 0), 3);
     EXPECT_TRUE(std::filesystem::is_directory(dir / "default.cfg"));
     EXPECT_EQ(ReadFile(dir / "quillane-vorl.cfg"), ReadFile(fixtures + "vorl-quillane-vorl.cfg"));
 }
@@ -293,7 +299,7 @@ TEST(ConfigFiles, SavingNeverLosesTheFileThatWasThere) {
                                struct rlimit limit = {16, 16};
                                setrlimit(RLIMIT_FSIZE, &limit);
                            }),
-              0);
+              3);
     EXPECT_EQ(ReadFile(dir / "default.cfg"), old_contents);
     EXPECT_FALSE(Exists(dir / "quillane-vorl.cfg"));
     std::vector<std::string> left;

@@ -139,16 +139,6 @@ TEST(Launching, SavesRunsTheGameWithTheOwnArgumentsAndEnds) {
               ReadFile(fixtures + "vorl-quillane-vorl.cfg"));
 }
 
-TEST(Launching, AMissingGameStillEndsWithStatusZero) {
-    Session s("quillane-setup", false);
-    s.Start();
-    ASSERT_TRUE(s.WaitFor("Save parameters and launch VORL")) << s.Report();
-    s.Keys({"Down", "Down", "Down", "Down", "Down", "Down", "Return"});
-    EXPECT_EQ(s.Wait(), 0);
-    EXPECT_FALSE(Exists(s.temp() / "quillane.rsp"));
-    EXPECT_TRUE(Exists(s.work() / "default.cfg"));
-}
-
 TEST(HiddenKeys, TheSequenceSwitchesToTheAlternativeLayout) {
     Session s;
     s.Start();

@@ -118,7 +118,10 @@ TEST(Launch, APlantedResponseFileIsNeverUsed) {
     ASSERT_EQ(chown((temp_dir / "quillane.rsp").c_str(), 12345, 12345), 0);
     Launch launch(true, "", {"TEMP=" + temp_dir.path()});
     EXPECT_EQ(launch.result.status, 255);
-    EXPECT_NE(launch.result.err.find("Error opening response file\n"), std::string::npos);
+    EXPECT_NE(launch.result.err.find("Error opening response file '" + (temp_dir / "quillane.rsp") +
+                                     "': File exists\n"),
+              std::string::npos)
+        << launch.result.err;
     EXPECT_EQ(ReadFile(temp_dir / "quillane.rsp"), "-planted\n");
     EXPECT_FALSE(Exists(launch.record / "args"));
 }

@@ -63,6 +63,9 @@ TEST(TestRunHelper, PressTest) {
     GD_PaintDesktop();
 
     printf("top %s\n", GD_TopWindow() == page ? "page" : "other");
+    printf("beneath %s\n",
+           GD_WindowCount() >= 2 && GD_WindowAt(GD_WindowCount() - 2) == page ? "page" : "other");
+    printf("mouse_sensitivity %d\n", mouse_sensitivity);
     printf("running %d\n", GD_CellBuffer() != nullptr ? 1 : 0);
     printf("screen\n%s", GD_ScreenText().c_str());
     GD_Stop();
@@ -121,6 +124,25 @@ TEST(TestRun, APlantedCopyIsRefusedAndTheGameNotRun) {
     EXPECT_FALSE(Exists(run.temp / "tmp.cfg")) << "the copy it made is removed";
     EXPECT_NE(run.result.out.find("The test could not start"), std::string::npos) << run.result.out;
     EXPECT_NE(run.result.out.find("top other\n"), std::string::npos);
+}
+
+TEST(TestRun, AResponseFileThatCannotBeCreatedLeavesThePageAndNoCopies) {
+    // A directory of this user's where the response file goes cannot be
+    // replaced by it.
+    TestRun run([](TestRun &r) { std::filesystem::create_directory(r.temp / "quillane.rsp"); });
+    ASSERT_EQ(run.result.status, 0) << run.result.out << run.result.err;
+    EXPECT_FALSE(Exists(run.record / "rsp")) << "the game must not run";
+    EXPECT_FALSE(Exists(run.temp / "tmp.cfg"));
+    EXPECT_FALSE(Exists(run.temp / "extratmp.cfg"));
+    EXPECT_NE(run.result.out.find("The test could not start"), std::string::npos) << run.result.out;
+    EXPECT_NE(run.result.err.find("Error opening response file '" + (run.temp / "quillane.rsp") +
+                                  "': Is a directory\n"),
+              std::string::npos)
+        << run.result.err;
+    // The message box lies over the page, whose unsaved change is kept.
+    EXPECT_NE(run.result.out.find("beneath page\n"), std::string::npos) << run.result.out;
+    EXPECT_NE(run.result.out.find("mouse_sensitivity 9\n"), std::string::npos);
+    EXPECT_EQ(ReadFile(run.work / "default.cfg"), "mouse_sensitivity 4\n");
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // The variant, mode and data file lookups.
-#include "app/d_mode.h"
+#include "common/d_mode.h"
 
 #include <gtest/gtest.h>
 #include <set>

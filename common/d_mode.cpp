@@ -1,5 +1,5 @@
 // The constant tables of game data and their lookups.
-#include "app/d_mode.h"
+#include "common/d_mode.h"
 
 const DataFileInfo data_file_table[DATA_FILE_COUNT] = {
     {"vorl2.wad", vorl2, commercial, "Vorl II"},

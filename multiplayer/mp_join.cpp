@@ -1,0 +1,286 @@
+#include "multiplayer/mp_join.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/d_game.h"
+#include "common/d_mode.h"
+#include "common/m_misc.h"
+#include "common/m_port.h"
+#include "glyphdeck/glyphdeck.h"
+#include "multiplayer/launch.h"
+#include "multiplayer/mp_options.h"
+#include "net/net_io.h"
+#include "net/net_query.h"
+
+namespace {
+
+// What a row keeps of its server: its own copy, since the engine's targets
+// move as they grow and the texts die with the received packet.
+struct ServerRow {
+    ServerInfo info;
+    std::string description;
+    std::string address;      // as shown
+    std::string full_address; // always with the port
+};
+
+// Column widths of the list: ping, address (up to "255.255.255.255:65535"
+// and a blank), description; and the pane around them.
+constexpr int PING_COLUMN = 7;
+constexpr int ADDRESS_COLUMN = 22;
+constexpr int DESCRIPTION_COLUMN = MP_DESCRIPTION_CHARS + 1;
+constexpr int LIST_WIDTH = PING_COLUMN + ADDRESS_COLUMN + DESCRIPTION_COLUMN;
+constexpr int LIST_HEIGHT = 10;
+
+Window *server_list = nullptr;
+int rows_shown = 0;
+// The rows of the latest list; freed when the next list opens (a row's
+// button may be pressed until its window is gone).
+std::vector<std::unique_ptr<ServerRow>> rows;
+
+void ListClosed(Widget *, void *) {
+    GD_SetTicker(nullptr, nullptr, 0);
+    server_list = nullptr;
+}
+
+void FindInternetServer(Widget *, void *) {
+    // When the master cannot be resolved the search simply finds nothing.
+    NET_StartMasterSearch();
+    MP_OpenServerList("Find internet server");
+}
+
+void FindLanServer(Widget *, void *) {
+    NET_StartLanSearch();
+    MP_OpenServerList("Find LAN server");
+}
+
+void AddWide(Window *window, Widget *widget) {
+    GD_Append(window, widget);
+    GD_Append(window, GD_SPAN_RIGHT);
+}
+
+// The connect address without surrounding blanks (empty when it has only
+// blanks or is absent).
+std::string ConnectAddress() {
+    const char *text = mp_options.connect_address;
+    if (text == nullptr)
+        return "";
+    std::string address = text;
+    const size_t first = address.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return "";
+    const size_t last = address.find_last_not_of(" \t");
+    return address.substr(first, last - first + 1);
+}
+
+// One UTF-8 sequence at `p`: its code point and length, or length 0 when the
+// bytes are not UTF-8 (overlong forms, surrogates and values beyond U+10FFFF
+// included).
+uint32_t DecodeUtf8(const unsigned char *p, int *length) {
+    *length = 0;
+    const unsigned char c = p[0];
+    int need = 0;
+    uint32_t value = 0, minimum = 0;
+    if (c < 0x80) {
+        *length = 1;
+        return c;
+    } else if (c >= 0xc2 && c <= 0xdf) {
+        need = 1, value = c & 0x1f, minimum = 0x80;
+    } else if (c >= 0xe0 && c <= 0xef) {
+        need = 2, value = c & 0x0f, minimum = 0x800;
+    } else if (c >= 0xf0 && c <= 0xf4) {
+        need = 3, value = c & 0x07, minimum = 0x10000;
+    } else {
+        return 0;
+    }
+    for (int i = 1; i <= need; ++i) {
+        if ((p[i] & 0xc0) != 0x80)
+            return 0;
+        value = (value << 6) | (p[i] & 0x3f);
+    }
+    if (value < minimum || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff))
+        return 0;
+    *length = need + 1;
+    return value;
+}
+
+} // namespace
+
+void MP_SafeNetworkText(const char *text, int max_chars, char *out, size_t size) {
+    if (size == 0)
+        return;
+    size_t used = 0;
+    const auto *p = reinterpret_cast<const unsigned char *>(text);
+    for (int chars = 0; *p != '\0' && chars < max_chars; ++chars) {
+        int length = 0;
+        const uint32_t code = DecodeUtf8(p, &length);
+        const unsigned char *piece = p;
+        int piece_length = length;
+        if (length == 0) {
+            piece = reinterpret_cast<const unsigned char *>("?");
+            piece_length = 1;
+            length = 1;
+        } else if (code < 0x20 || code == 0x7f || (code >= 0x80 && code < 0xa0)) {
+            piece = reinterpret_cast<const unsigned char *>(" ");
+            piece_length = 1;
+        }
+        if (used + static_cast<size_t>(piece_length) >= size)
+            break;
+        std::memcpy(out + used, piece, static_cast<size_t>(piece_length));
+        used += static_cast<size_t>(piece_length);
+        p += length;
+    }
+    out[used] = '\0';
+}
+
+int MP_ServerRowCount() {
+    return rows_shown;
+}
+
+void MP_OpenJoinWindow() {
+    Window *window = GD_OpenWindow("Join multiplayer game");
+    GD_ChangeColumnCount(window, 2);
+    GD_FixColumnWidths(window, 12, 12);
+    GD_SetHelpPage(window, MP_HelpAddress("setup-multi-join"));
+
+    GD_Append(window, GD_MakeLabel("Game"));
+    GD_Append(window, MP_NewGameSelector());
+    if (current_family == tamsk) {
+        GD_Append(window, GD_MakeLabel("Character class "));
+        GD_Append(window, GD_MakeDropdown(&mp_options.player_class, player_class_names, 3));
+    }
+    AddWide(window, GD_MakeSeparator("Server"));
+    GD_Append(window, GD_MakeLabel("Connect to address: "));
+    TextBox *address = GD_MakeTextBox(&mp_options.connect_address, 30);
+    GD_Append(window, address);
+    AddWide(window,
+            GD_MakeCallbackButton("Find server on Internet...", FindInternetServer, nullptr));
+    AddWide(window,
+            GD_MakeCallbackButton("Find server on local network...", FindLanServer, nullptr));
+    AddWide(window, GD_MakeStrut(0, 1));
+    AddWide(window, GD_MakeCallbackButton("Add extra parameters...", MP_OpenExtraParams, nullptr));
+    GD_FocusWidget(window, address);
+
+    GD_PutAction(window, 1, MP_NewAddWadsAction());
+    WindowAction *connect = GD_MakeAction(KEY_F10, "Connect");
+    GD_Connect(connect, "pressed", MP_Connect, nullptr);
+    GD_PutAction(window, 2, connect);
+}
+
+void MP_Connect(Widget *, void *) {
+    const std::string address = ConnectAddress();
+    if (address.empty()) {
+        GD_ShowMessage(nullptr, "Please enter a server address\nto connect to.");
+        return;
+    }
+    LaunchRequest *launch = EX_TryNewLaunch();
+    if (launch == nullptr) {
+        char *path = EX_TempPath("quillane.rsp");
+        GD_ShowMessage("Cannot connect",
+                       "The response file for the game\n%s\ncould not be created.", path);
+        std::free(path);
+        return;
+    }
+    EX_AddArg(launch, "-connect %s", address.c_str());
+    if (current_family == tamsk)
+        EX_AddArg(launch, "-class %i", mp_options.player_class);
+    MP_AddExtraParams(launch);
+    if (mp_options.data_file != nullptr)
+        EX_AddArg(launch, "-iwad %s", mp_options.data_file);
+    MP_AddWadFiles(launch);
+    EX_AddOwnArgs(launch);
+    // Checks the game and saves while the screen is still up, so that a
+    // failure can be shown here; on success it does not return.
+    EX_StartGame(launch, MP_Executable());
+}
+
+void MP_OpenServerList(const char *title) {
+    rows_shown = 0;
+    rows.clear();
+    Window *window = GD_OpenWindow(title);
+    server_list = window;
+    Table *table = GD_MakeTable(3);
+    GD_FixColumnWidths(table, PING_COLUMN, ADDRESS_COLUMN, DESCRIPTION_COLUMN);
+    GD_Append(window, GD_MakeScrollPane(LIST_WIDTH, LIST_HEIGHT, table));
+    GD_SetTicker(MP_PollServerList, table, 1);
+    GD_Connect(window, "closed", ListClosed, nullptr);
+}
+
+void MP_PollServerList(void *data) {
+    auto *table = static_cast<Table *>(data);
+    if (NET_PollQueries(MP_AddServerRow, table))
+        return;
+    GD_SetTicker(nullptr, nullptr, 0);
+    if (rows_shown == 0) {
+        GD_Append(table, GD_EMPTY_CELL);
+        GD_Append(table, GD_MakeLabel("No servers found."));
+    }
+}
+
+void MP_AddServerRow(NetAddress *address, ServerInfo *info, int ping_ms, void *data) {
+    if (rows_shown >= QUERY_MAX_TARGETS)
+        return;
+    auto *table = static_cast<Table *>(data);
+    auto row = std::make_unique<ServerRow>();
+    row->info = *info;
+    char description[4 * MP_DESCRIPTION_CHARS + 1];
+    MP_SafeNetworkText(info->description_text != nullptr ? info->description_text : "",
+                       MP_DESCRIPTION_CHARS, description, sizeof(description));
+    row->description = description;
+    row->info.description_text = row->description.c_str();
+    row->info.version_text = nullptr; // not used here
+    row->address = NET_AddressText(address);
+    row->full_address = row->address;
+    if (row->full_address.find(':') == std::string::npos)
+        row->full_address += ":" + std::to_string(MP_DEFAULT_PORT);
+
+    char ping[16];
+    M_FormatBounded(ping, sizeof(ping), "%ims", ping_ms);
+    GD_Append(table, GD_MakeLabel(ping));
+    GD_Append(table, GD_MakeCallbackButton(row->address.c_str(), MP_SelectServer, row.get()));
+    GD_Append(table, GD_MakeLabel(row->description.c_str()));
+    rows.push_back(std::move(row));
+    ++rows_shown;
+}
+
+void MP_SelectServer(Widget *, void *data) {
+    const auto *row = static_cast<const ServerRow *>(data);
+    const ServerInfo &info = row->info;
+    if (info.game_running != 0) {
+        GD_ShowMessage("Cannot connect to server", "Gameplay is already in progress\non this "
+                                                   "server.");
+        return;
+    }
+    // With "-port" the game would take a bare address for one on that port:
+    // the port where the server answered is always written then.
+    const std::string &taken = M_PortOption() != 0 ? row->full_address : row->address;
+    std::free(mp_options.connect_address);
+    mp_options.connect_address = M_DupString(taken.c_str());
+
+    if (info.player_count > 0) {
+        const DataFileInfo *const *list = MP_GameList();
+        bool found = false;
+        for (int i = 0; list[i] != nullptr; ++i) {
+            if (list[i]->mode == info.mode && list[i]->variant == info.variant) {
+                mp_options.data_file_index = i;
+                mp_options.data_file = list[i]->name;
+                found = true;
+                break;
+            }
+        }
+        if (!found) {
+            const auto variant = static_cast<GameVariant>(info.variant);
+            const auto mode = static_cast<GameMode>(info.mode);
+            GD_ShowMessage(nullptr,
+                           "The game on this server seems to be:\n\n   %s\n\nbut the IWAD file %s "
+                           "is not found!\nWithout the required IWAD file, it may not be\npossible "
+                           "to join this game.",
+                           D_DescriptionFor(variant, mode), D_DataFileFor(variant, mode));
+        }
+    }
+    if (server_list != nullptr)
+        GD_DismissWindow(server_list);
+}

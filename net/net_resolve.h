@@ -1,0 +1,23 @@
+// Host name lookups that never block the caller: each runs in the
+// background (the C library's asynchronous resolver) and is polled.
+#pragma once
+
+#include <cstdint>
+
+struct NameLookup;
+
+// Starts resolving an IPv4 host name.
+NameLookup *NET_StartNameLookup(const char *host);
+// 0 while the lookup runs; 1 when it resolved, with the host in network
+// byte order; -1 when it failed.
+int NET_CheckNameLookup(NameLookup *lookup, uint32_t *host);
+// Asks a lookup that nobody waits for any more to stop if it has not begun.
+void NET_CancelNameLookup(NameLookup *lookup);
+// Frees a lookup once it has finished (the check returned 1 or -1).
+void NET_FreeNameLookup(NameLookup *lookup);
+
+// Tests and the fuzz target replace the system's resolver (null restores
+// it): the hook is asked at every check and answers as the check does (0
+// still running, 1 resolved with the host in network order, -1 failed).
+using NameLookupHook = int (*)(const char *host, uint32_t *address);
+void NET_SetNameLookupHook(NameLookupHook hook);

@@ -1,0 +1,222 @@
+// The UDP transport, over real sockets inside a private network namespace:
+// address texts and identity, "-port", whole datagrams of any size, senders
+// that are never interned, and sends that fail without ending the program.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/m_argv.h"
+#include "common/z_zone.h"
+#include "net/net_io.h"
+#include "net/net_packet.h"
+#include "net/net_sdl.h"
+#include "support/private_network.h"
+#include "support/test_support.h"
+
+namespace {
+
+using test_support::Endpoint;
+using test_support::UdpSocket;
+
+#define NEED_PRIVATE_NETWORK()                                                                     \
+    do {                                                                                           \
+        if (const std::string &why = test_support::EnterPrivateNetwork(); !why.empty())            \
+            GTEST_SKIP() << why;                                                                   \
+    } while (0)
+
+// Tests that set the transport up in a child of their own need a process in
+// which it was not set up yet (ctest runs every test in a process of its
+// own).
+#define NEED_FRESH_TRANSPORT()                                                                     \
+    do {                                                                                           \
+        if (NET_SDL_SocketDescriptor() >= 0)                                                       \
+            GTEST_SKIP() << "the transport is already set up in this process; run this test "      \
+                            "alone";                                                               \
+    } while (0)
+
+int ZoneBlocks() {
+    int count = 0;
+    for (const ZoneBlock *b = Z_NewestBlock(ZONE_TAG_STATIC); b != nullptr; b = b->older)
+        ++count;
+    return count;
+}
+
+// The port this process's transport socket is bound to.
+int OwnPort() {
+    sockaddr_in local{};
+    socklen_t len = sizeof(local);
+    getsockname(NET_SDL_SocketDescriptor(), reinterpret_cast<sockaddr *>(&local), &len);
+    return ntohs(local.sin_port);
+}
+
+// Receives what the transport has within a generous time.
+bool ReceiveSoon(NetAddress **from, NetPacket **packet) {
+    for (int i = 0; i < 5000; ++i) {
+        if (NET_SDL_RecvPacket(from, packet))
+            return true;
+        usleep(1000);
+    }
+    return false;
+}
+
+TEST(NetSdl, AddressTexts) {
+    struct Case {
+        const char *lookup, *text;
+    };
+    const std::vector<Case> cases = {
+        {"10.0.0.1", "10.0.0.1"},
+        {"10.0.0.1:2342", "10.0.0.1"},
+        {"10.0.0.1:2343", "10.0.0.1:2343"},
+        {"10.0.0.1:abc", "10.0.0.1:0"},
+        {"10.0.0.1:70000", "10.0.0.1:4464"},
+        {"255.255.255.254:65535", "255.255.255.254:65535"},
+    };
+    for (const Case &c : cases) {
+        NetAddress *address = NET_SDL_LookupAddress(c.lookup);
+        ASSERT_NE(address, nullptr) << c.lookup;
+        EXPECT_STREQ(NET_AddressText(address), c.text) << c.lookup;
+    }
+    // A small buffer cuts the text.
+    char small[6];
+    NET_SDL_AddressText(NET_SDL_LookupAddress("10.0.0.1:2343"), small, sizeof(small));
+    EXPECT_STREQ(small, "10.0.");
+}
+
+TEST(NetSdl, OneHostAndPortIsOneAddress) {
+    NEED_PRIVATE_NETWORK();
+    ASSERT_EQ(NET_SDL_InitClient(), 1);
+    EXPECT_EQ(NET_SDL_LookupAddress("192.168.0.7"), NET_SDL_LookupAddress("192.168.0.7:2342"));
+    EXPECT_NE(NET_SDL_LookupAddress("192.168.0.7"), NET_SDL_LookupAddress("192.168.0.7:2343"));
+    // Many addresses later the first ones keep their identity.
+    std::vector<NetAddress *> first;
+    for (int i = 0; i < 40; ++i)
+        first.push_back(NET_SDL_LookupAddress(("10.1.0." + std::to_string(i)).c_str()));
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(NET_SDL_LookupAddress(("10.1.0." + std::to_string(i) + ":2342").c_str()),
+                  first[static_cast<size_t>(i)]);
+
+    // A datagram from a looked-up host and port arrives from that object.
+    UdpSocket server("127.0.0.1");
+    NetAddress *known =
+        NET_SDL_LookupAddress(("127.0.0.1:" + std::to_string(server.port())).c_str());
+    ASSERT_TRUE(server.SendTo(Endpoint("127.0.0.1", OwnPort()), "x"));
+    NetAddress *from = nullptr;
+    NetPacket *packet = nullptr;
+    ASSERT_TRUE(ReceiveSoon(&from, &packet));
+    EXPECT_EQ(from, known);
+    EXPECT_TRUE(NET_SDL_IsInterned(from));
+    NET_PacketDestroy(packet);
+}
+
+TEST(NetSdl, DatagramsArriveWhole) {
+    NEED_PRIVATE_NETWORK();
+    ASSERT_EQ(NET_SDL_InitClient(), 1);
+    UdpSocket server("127.0.0.1");
+    for (size_t size : {size_t{0}, size_t{1}, size_t{1500}, size_t{3000}, size_t{65507}}) {
+        std::string bytes(size, '\0');
+        for (size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<char>(i * 7);
+        ASSERT_TRUE(server.SendTo(Endpoint("127.0.0.1", OwnPort()), bytes)) << size;
+        NetAddress *from = nullptr;
+        NetPacket *packet = nullptr;
+        ASSERT_TRUE(ReceiveSoon(&from, &packet)) << size;
+        EXPECT_EQ(std::string(reinterpret_cast<char *>(packet->data), packet->len), bytes);
+        EXPECT_EQ(packet->capacity, size == 0 ? 256u : size);
+        EXPECT_STREQ(NET_AddressText(from), ("127.0.0.1:" + std::to_string(server.port())).c_str());
+        NET_PacketDestroy(packet);
+    }
+}
+
+TEST(NetSdl, SendersAreNotInternedByReceiving) {
+    NEED_PRIVATE_NETWORK();
+    ASSERT_EQ(NET_SDL_InitClient(), 1);
+    // Warm up: one datagram through, so that lazily made state exists.
+    {
+        UdpSocket s("127.0.0.1");
+        s.SendTo(Endpoint("127.0.0.1", OwnPort()), "w");
+        NetAddress *from = nullptr;
+        NetPacket *packet = nullptr;
+        ASSERT_TRUE(ReceiveSoon(&from, &packet));
+        NET_PacketDestroy(packet);
+    }
+    const int before = ZoneBlocks();
+    for (int round = 0; round < 10; ++round) {
+        std::vector<std::unique_ptr<UdpSocket>> senders;
+        for (int i = 0; i < 50; ++i) {
+            senders.push_back(std::make_unique<UdpSocket>("127.0.0.9"));
+            senders.back()->SendTo(Endpoint("127.0.0.1", OwnPort()), "flood");
+        }
+        for (int i = 0; i < 50; ++i) {
+            NetAddress *from = nullptr;
+            NetPacket *packet = nullptr;
+            ASSERT_TRUE(ReceiveSoon(&from, &packet));
+            EXPECT_FALSE(NET_SDL_IsInterned(from));
+            EXPECT_EQ(std::string(NET_AddressText(from)).rfind("127.0.0.9:", 0), 0u);
+            NET_PacketDestroy(packet);
+        }
+    }
+    EXPECT_EQ(ZoneBlocks(), before);
+}
+
+TEST(NetSdl, PortOptionChangesTheDefaultPortButNotTheText) {
+    NEED_FRESH_TRANSPORT();
+    const int status = test_support::RunInChild([] {
+        static const char *args[] = {"quillane-setup", "-port", "2343", nullptr};
+        arg_count = 3;
+        arg_list = const_cast<char **>(args);
+        if (test_support::EnterNewNetwork().empty() == false)
+            _exit(0); // nothing to check without a namespace of our own
+        NET_SDL_InitClient();
+        if (NET_SDL_Port() != 2343)
+            _exit(1);
+        if (std::string(NET_AddressText(NET_SDL_LookupAddress("10.0.0.1"))) != "10.0.0.1:2343")
+            _exit(2);
+        if (std::string(NET_AddressText(NET_SDL_LookupAddress("10.0.0.1:2342"))) != "10.0.0.1")
+            _exit(3);
+    });
+    EXPECT_EQ(status, 0);
+}
+
+TEST(NetSdl, FailedSendsAreReportedOnceAndNotFatal) {
+    NEED_FRESH_TRANSPORT();
+    struct Case {
+        const char *name;
+        bool broadcast_route;
+        bool broadcast;
+        const char *target;
+    };
+    const std::vector<Case> cases = {
+        {"port 0", true, false, "127.0.0.1:0"},
+        {"no route", false, false, "10.9.9.9"},
+        {"broadcast without a broadcast route", false, true, nullptr},
+    };
+    for (const Case &c : cases) {
+        test_support::TempDir dir;
+        const std::string err_path = dir / "err";
+        const int status = test_support::RunInChild([&] {
+            if (!freopen(err_path.c_str(), "w", stderr))
+                _exit(10);
+            if (!test_support::EnterNewNetwork(c.broadcast_route).empty())
+                _exit(0);
+            NET_SDL_InitClient();
+            NetPacket *packet = NET_PacketCreate(10);
+            NET_PacketPutU16(packet, 13);
+            NetAddress *to = c.broadcast ? &net_broadcast_addr : NET_SDL_LookupAddress(c.target);
+            for (int i = 0; i < 3; ++i)
+                NET_SDL_SendPacket(to, packet);
+            NET_PacketDestroy(packet);
+            fprintf(stderr, "still here\n");
+        });
+        ASSERT_EQ(status, 0) << c.name;
+        const std::string err = test_support::ReadFile(err_path);
+        if (err.empty())
+            GTEST_SKIP() << "no private network namespace";
+        const std::string line = "NET_SDL_SendPacket: Error transmitting packet: ";
+        EXPECT_EQ(err.find(line), 0u) << c.name << ": " << err;
+        EXPECT_EQ(err.find(line, 1), std::string::npos) << c.name << ": reported twice: " << err;
+        EXPECT_NE(err.find("still here"), std::string::npos) << c.name;
+    }
+}
+
+} // namespace

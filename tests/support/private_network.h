@@ -1,0 +1,171 @@
+// Network tests never touch the machine's own network: they move their
+// process into a network namespace of its own, with only the loopback
+// device, brought up, and a broadcast route over it; and they talk to game
+// servers and a master server of their own, on loopback addresses.
+#pragma once
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <net/if.h>
+#include <net/route.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sched.h>
+#include <string>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+namespace test_support {
+
+// Brings the loopback device up and, when asked, routes 255.255.255.255
+// over it. Empty on success, else why not.
+inline std::string SetUpLoopback(bool broadcast_route) {
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    if (fd < 0)
+        return std::string("socket: ") + strerror(errno);
+    ifreq request{};
+    std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
+    std::string failure;
+    if (ioctl(fd, SIOCGIFFLAGS, &request) != 0)
+        failure = std::string("SIOCGIFFLAGS: ") + strerror(errno);
+    request.ifr_flags |= IFF_UP | IFF_RUNNING;
+    if (failure.empty() && ioctl(fd, SIOCSIFFLAGS, &request) != 0)
+        failure = std::string("SIOCSIFFLAGS: ") + strerror(errno);
+    if (failure.empty() && broadcast_route) {
+        rtentry route{};
+        auto set = [](sockaddr *where, in_addr_t host) {
+            auto *in = reinterpret_cast<sockaddr_in *>(where);
+            in->sin_family = AF_INET;
+            in->sin_addr.s_addr = host;
+        };
+        set(&route.rt_dst, htonl(INADDR_BROADCAST));
+        set(&route.rt_genmask, htonl(INADDR_BROADCAST));
+        route.rt_flags = RTF_UP | RTF_HOST;
+        char device[] = "lo";
+        route.rt_dev = device;
+        if (ioctl(fd, SIOCADDRT, &route) != 0 && errno != EEXIST)
+            failure = std::string("SIOCADDRT: ") + strerror(errno);
+    }
+    close(fd);
+    return failure;
+}
+
+// Moves the calling process into a fresh network namespace (loopback up,
+// broadcast route unless told otherwise). Empty on success, else the reason
+// the test must be skipped.
+inline std::string EnterNewNetwork(bool broadcast_route = true) {
+    if (unshare(CLONE_NEWNET) != 0)
+        return std::string("no private network namespace (unshare -n: ") + strerror(errno) +
+               "; run as root)";
+    return SetUpLoopback(broadcast_route);
+}
+
+// The same, once per process: the program's socket is opened once and
+// stays in the namespace it was opened in.
+inline const std::string &EnterPrivateNetwork() {
+    static const std::string reason = EnterNewNetwork(true);
+    return reason;
+}
+
+// Gives this process a mount namespace of its own in which `hosts_file`
+// stands in for /etc/hosts. Empty on success, else why not.
+inline std::string BindHostsFile(const std::string &hosts_file) {
+    if (unshare(CLONE_NEWNS) != 0)
+        return std::string("no private mount namespace: ") + strerror(errno);
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return std::string("making mounts private: ") + strerror(errno);
+    if (mount(hosts_file.c_str(), "/etc/hosts", nullptr, MS_BIND, nullptr) != 0)
+        return std::string("bind-mounting the hosts file: ") + strerror(errno);
+    return "";
+}
+
+// A UDP socket bound to host:port (network tests only bind loopback or,
+// inside their namespace, the wildcard address).
+class UdpSocket {
+  public:
+    explicit UdpSocket(const char *host = "127.0.0.1", int port = 0, bool reuse = false) {
+        fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        const int on = 1;
+        if (reuse)
+            setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_port = htons(static_cast<uint16_t>(port));
+        inet_pton(AF_INET, host, &local.sin_addr);
+        ok_ = bind(fd_, reinterpret_cast<sockaddr *>(&local), sizeof(local)) == 0;
+        socklen_t len = sizeof(local);
+        getsockname(fd_, reinterpret_cast<sockaddr *>(&local), &len);
+        port_ = ntohs(local.sin_port);
+    }
+    ~UdpSocket() { close(fd_); }
+    UdpSocket(const UdpSocket &) = delete;
+    UdpSocket &operator=(const UdpSocket &) = delete;
+
+    bool ok() const { return ok_; }
+    int port() const { return port_; }
+    int fd() const { return fd_; }
+
+    bool SendTo(const sockaddr_in &to, const std::string &bytes) const {
+        return sendto(fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr *>(&to),
+                      sizeof(to)) == static_cast<ssize_t>(bytes.size());
+    }
+    // One datagram if one arrives within `timeout_ms`.
+    bool Receive(std::string *bytes, sockaddr_in *from, int timeout_ms) const {
+        pollfd p{fd_, POLLIN, 0};
+        if (poll(&p, 1, timeout_ms) <= 0)
+            return false;
+        std::vector<char> buffer(65536);
+        socklen_t len = sizeof(*from);
+        const ssize_t got = recvfrom(fd_, buffer.data(), buffer.size(), 0,
+                                     reinterpret_cast<sockaddr *>(from), &len);
+        if (got < 0)
+            return false;
+        bytes->assign(buffer.data(), static_cast<size_t>(got));
+        return true;
+    }
+
+  private:
+    int fd_ = -1;
+    int port_ = 0;
+    bool ok_ = false;
+};
+
+inline sockaddr_in Endpoint(const char *host, int port) {
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(port));
+    inet_pton(AF_INET, host, &to.sin_addr);
+    return to;
+}
+
+// The wire form of the query protocol.
+inline std::string U16(unsigned int value) {
+    return std::string{static_cast<char>((value >> 8) & 0xff), static_cast<char>(value & 0xff)};
+}
+
+inline std::string Text(const std::string &text) {
+    return text + std::string(1, '\0');
+}
+
+// A server's answer: type 14 and its record.
+inline std::string ServerReply(const std::string &description, int game_running = 0,
+                               int players = 0, int limit = 4, int mode = 2, int variant = 0) {
+    std::string reply = U16(14) + Text("2.3.0");
+    for (int value : {game_running, players, limit, mode, variant})
+        reply += static_cast<char>(value);
+    return reply + Text(description);
+}
+
+// A master server's list: type 3 and the address texts.
+inline std::string MasterList(const std::vector<std::string> &entries) {
+    std::string list = U16(3);
+    for (const std::string &entry : entries)
+        list += Text(entry);
+    return list;
+}
+
+} // namespace test_support
