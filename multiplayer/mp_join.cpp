@@ -41,8 +41,15 @@ int rows_shown = 0;
 // button may be pressed until its window is gone).
 std::vector<std::unique_ptr<ServerRow>> rows;
 
-void ListClosed(Widget *, void *) {
+// The main loop sleeps until the engine's socket has a datagram or the
+// engine's next deadline comes; the list's own callback is what reads it.
+void StopPolling() {
     GD_SetTicker(nullptr, nullptr, 0);
+    GD_UnwatchDescriptor(NET_QuerySocket());
+}
+
+void ListClosed(Widget *, void *) {
+    StopPolling();
     server_list = nullptr;
 }
 
@@ -205,15 +212,27 @@ void MP_OpenServerList(const char *title) {
     Table *table = GD_MakeTable(3);
     GD_FixColumnWidths(table, PING_COLUMN, ADDRESS_COLUMN, DESCRIPTION_COLUMN);
     GD_Append(window, GD_MakeScrollPane(LIST_WIDTH, LIST_HEIGHT, table));
-    GD_SetTicker(MP_PollServerList, table, 1);
+    // No period: the callback runs when a datagram waits or when the engine
+    // next has something to do, and first at once.
+    GD_SetTicker(MP_PollServerList, table, 0);
+    GD_TickerRunIn(0);
+    GD_WatchDescriptor(NET_QuerySocket());
     GD_Connect(window, "closed", ListClosed, nullptr);
 }
 
 void MP_PollServerList(void *data) {
     auto *table = static_cast<Table *>(data);
-    if (NET_PollQueries(MP_AddServerRow, table))
+    const int rows_before = rows_shown;
+    if (NET_PollQueries(MP_AddServerRow, table)) {
+        if (rows_shown == rows_before)
+            GD_TickerUnchanged();
+        // While the search runs the engine always has a deadline; should it
+        // have none, poll as often as a tick.
+        const int due = NET_QueryNextDeadline();
+        GD_TickerRunIn(due >= 0 ? due : 1);
         return;
-    GD_SetTicker(nullptr, nullptr, 0);
+    }
+    StopPolling();
     if (rows_shown == 0) {
         GD_Append(table, GD_EMPTY_CELL);
         GD_Append(table, GD_MakeLabel("No servers found."));
