@@ -28,10 +28,12 @@ struct ServerRow {
 };
 
 // Column widths of the list: ping, address (up to "255.255.255.255:65535"
-// and a blank), description; and the pane around them.
+// and a blank) and the whole 46 characters of a description; the pane is as
+// wide as the three, so that with its scroll bar and the window's frame it
+// still fits the 80 columns of the screen.
 constexpr int PING_COLUMN = 7;
 constexpr int ADDRESS_COLUMN = 22;
-constexpr int DESCRIPTION_COLUMN = MP_DESCRIPTION_CHARS + 1;
+constexpr int DESCRIPTION_COLUMN = MP_DESCRIPTION_CHARS;
 constexpr int LIST_WIDTH = PING_COLUMN + ADDRESS_COLUMN + DESCRIPTION_COLUMN;
 constexpr int LIST_HEIGHT = 10;
 
@@ -159,7 +161,7 @@ void MP_OpenJoinWindow() {
         GD_Append(window, GD_MakeLabel("Character class "));
         GD_Append(window, GD_MakeDropdown(&mp_options.player_class, player_class_names, 3));
     }
-    AddWide(window, GD_MakeSeparator("Server"));
+    GD_Append(window, GD_MakeSeparator("Server"));
     GD_Append(window, GD_MakeLabel("Connect to address: "));
     TextBox *address = GD_MakeTextBox(&mp_options.connect_address, 30);
     GD_Append(window, address);

@@ -46,7 +46,8 @@ struct QueryEngine {
     uint32_t (*clock)() = I_ElapsedMs;
 };
 
-QueryEngine engine;
+// Lives until the process ends (lookups still running keep their memory).
+QueryEngine &engine = *new QueryEngine();
 
 uint32_t Now() {
     return engine.clock();

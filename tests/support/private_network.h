@@ -71,16 +71,31 @@ inline const std::string &EnterPrivateNetwork() {
     return reason;
 }
 
-// Gives this process a mount namespace of its own in which `hosts_file`
-// stands in for /etc/hosts. Empty on success, else why not.
-inline std::string BindHostsFile(const std::string &hosts_file) {
-    if (unshare(CLONE_NEWNS) != 0)
-        return std::string("no private mount namespace: ") + strerror(errno);
-    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-        return std::string("making mounts private: ") + strerror(errno);
-    if (mount(hosts_file.c_str(), "/etc/hosts", nullptr, MS_BIND, nullptr) != 0)
-        return std::string("bind-mounting the hosts file: ") + strerror(errno);
+// Gives this process a mount namespace of its own (once), in which files
+// can stand in for system files. Empty on success, else why not.
+inline const std::string &PrivateMounts() {
+    static const std::string reason = [] {
+        if (unshare(CLONE_NEWNS) != 0)
+            return std::string("no private mount namespace: ") + strerror(errno);
+        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return std::string("making mounts private: ") + strerror(errno);
+        return std::string();
+    }();
+    return reason;
+}
+
+// In the private mount namespace, `file` stands for `system_file` (such as
+// /etc/hosts or /etc/resolv.conf). Empty on success, else why not.
+inline std::string BindFile(const std::string &file, const char *system_file) {
+    if (const std::string &why = PrivateMounts(); !why.empty())
+        return why;
+    if (mount(file.c_str(), system_file, nullptr, MS_BIND, nullptr) != 0)
+        return std::string("bind-mounting over ") + system_file + ": " + strerror(errno);
     return "";
+}
+
+inline std::string BindHostsFile(const std::string &hosts_file) {
+    return BindFile(hosts_file, "/etc/hosts");
 }
 
 // A UDP socket bound to host:port (network tests only bind loopback or,
