@@ -36,6 +36,9 @@ constexpr int ADDRESS_COLUMN = 22;
 constexpr int DESCRIPTION_COLUMN = MP_DESCRIPTION_CHARS;
 constexpr int LIST_WIDTH = PING_COLUMN + ADDRESS_COLUMN + DESCRIPTION_COLUMN;
 constexpr int LIST_HEIGHT = 10;
+// The longest the list's callback sleeps while a search runs, should a
+// wake-up ever be missed.
+constexpr int LIST_SAFETY_PERIOD_MS = 1000;
 
 Window *server_list = nullptr;
 int rows_shown = 0;
@@ -48,6 +51,7 @@ std::vector<std::unique_ptr<ServerRow>> rows;
 void StopPolling() {
     GD_SetTicker(nullptr, nullptr, 0);
     GD_UnwatchDescriptor(NET_QuerySocket());
+    GD_UnwatchDescriptor(NET_QueryLookupDescriptor());
 }
 
 void ListClosed(Widget *, void *) {
@@ -214,11 +218,13 @@ void MP_OpenServerList(const char *title) {
     Table *table = GD_MakeTable(3);
     GD_FixColumnWidths(table, PING_COLUMN, ADDRESS_COLUMN, DESCRIPTION_COLUMN);
     GD_Append(window, GD_MakeScrollPane(LIST_WIDTH, LIST_HEIGHT, table));
-    // No period: the callback runs when a datagram waits or when the engine
-    // next has something to do, and first at once.
-    GD_SetTicker(MP_PollServerList, table, 0);
+    // The callback runs when a datagram waits, when a name lookup has
+    // finished or when the engine next has something to do, and first at
+    // once. Its period of a second is only a safety net.
+    GD_SetTicker(MP_PollServerList, table, LIST_SAFETY_PERIOD_MS);
     GD_TickerRunIn(0);
     GD_WatchDescriptor(NET_QuerySocket());
+    GD_WatchDescriptor(NET_QueryLookupDescriptor());
     GD_Connect(window, "closed", ListClosed, nullptr);
 }
 
@@ -228,10 +234,10 @@ void MP_PollServerList(void *data) {
     if (NET_PollQueries(MP_AddServerRow, table)) {
         if (rows_shown == rows_before)
             GD_TickerUnchanged();
-        // While the search runs the engine always has a deadline; should it
-        // have none, poll as often as a tick.
+        // Without a deadline the engine waits for its descriptors only.
         const int due = NET_QueryNextDeadline();
-        GD_TickerRunIn(due >= 0 ? due : 1);
+        if (due >= 0)
+            GD_TickerRunIn(due);
         return;
     }
     StopPolling();
