@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
@@ -161,8 +162,9 @@ bool HaveXvfb() {
     return std::system("command -v Xvfb >/dev/null 2>&1") == 0;
 }
 
-// Starts a private Xvfb server; returns its pid and display name.
-pid_t StartXvfb(std::string *display) {
+// Starts a private Xvfb server, with or without the server's own key
+// repeat; returns its pid and display name.
+pid_t StartXvfb(std::string *display, bool server_repeat = true) {
     int fds[2];
     if (pipe(fds) != 0) {
         return -1;
@@ -172,7 +174,7 @@ pid_t StartXvfb(std::string *display) {
         close(fds[0]);
         const std::string fd = std::to_string(fds[1]);
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-               "tcp", "-noreset", static_cast<char *>(nullptr));
+               "tcp", "-noreset", server_repeat ? "r" : "-r", static_cast<char *>(nullptr));
         _exit(127);
     }
     close(fds[1]);
@@ -190,6 +192,7 @@ pid_t StartXvfb(std::string *display) {
 // connection and the pipe together. Runs in a child process, so that the
 // test program's SDL state stays as it is; the exit status says what failed.
 int PipeWakesOnDisplay() {
+    alarm(40); // a wait that nothing ends ends the child
     if (GD_Start() != 1) {
         return 10;
     }
@@ -222,6 +225,82 @@ TEST(LoopWakeTest, OnARealDisplayThePipeEndsABlockingWait) {
         setenv("DISPLAY", display.c_str(), 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
         _exit(PipeWakesOnDisplay());
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    kill(server, SIGTERM);
+    waitpid(server, nullptr, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A key held down on a real display repeats while a quiet periodic callback
+// of a minute is installed: the wait still wakes for SDL's own key repeat.
+// The X server repeats nothing here, so no event of its own wakes the wait.
+int typed_x = 0;
+std::string repeat_flag;
+
+int CountX(Window *, int key, void *) {
+    if (key != 'x') {
+        return 0;
+    }
+    if (++typed_x == 5) {
+        // Enough: the typist lets go of the key.
+        fclose(fopen(repeat_flag.c_str(), "w"));
+        GD_LeaveLoop();
+    }
+    return 1;
+}
+
+int KeyRepeatsOnDisplay() {
+    alarm(40); // a wait that nothing ends ends the child
+    if (GD_Start() != 1) {
+        return 10;
+    }
+    char dir[] = "/tmp/gd-repeat-XXXXXX";
+    if (mkdtemp(dir) == nullptr) {
+        return 11;
+    }
+    repeat_flag = std::string(dir) + "/enough";
+    GD_SetScreenTitle("gd key repeat");
+    Window *w = GD_OpenWindow(nullptr);
+    GD_HookWindowKeys(w, CountX, nullptr);
+    GD_SetTicker([](void *) { GD_TickerUnchanged(); }, nullptr, 60000);
+    const std::string script = "xdotool search --sync --name 'gd key repeat' windowfocus --sync "
+                               "keydown x; n=0; while [ ! -e '" +
+                               repeat_flag +
+                               "' ] && [ $n -lt 400 ]; do sleep 0.05; n=$((n+1)); done; "
+                               "xdotool keyup x";
+    const pid_t typist = fork();
+    if (typist == 0) {
+        execlp("sh", "sh", "-c", script.c_str(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    {
+        Watchdog watchdog(20); // a key that never repeats ends here
+        GD_RunLoop();
+    }
+    waitpid(typist, nullptr, 0);
+    GD_SetTicker(nullptr, nullptr, 0);
+    gdtest::CloseAllWindows();
+    GD_Stop();
+    std::remove(repeat_flag.c_str());
+    rmdir(dir);
+    return typed_x >= 5 ? 0 : 12;
+}
+
+TEST(LoopWakeTest, AHeldKeyRepeatsUnderAQuietCallback) {
+    if (!HaveXvfb() || std::system("command -v xdotool >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    }
+    std::string display;
+    const pid_t server = StartXvfb(&display, false);
+    ASSERT_GT(server, 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        setenv("DISPLAY", display.c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        _exit(KeyRepeatsOnDisplay());
     }
     int status = 0;
     waitpid(child, &status, 0);
