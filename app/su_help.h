@@ -1,6 +1,4 @@
-// The addresses of the windows' help pages.
+// The addresses of the windows' help pages (shared with the pages below app/).
 #pragma once
 
-// The whole address of a help page ("setup", "setup-display", ...). The text
-// lives until the process ends, as a window's help page must.
-const char *SU_HelpAddress(const char *page);
+#include "common/su_help.h"

@@ -20,9 +20,22 @@ void SU_Main() {
 }
 
 void SU_InitGui() {
-    SU_SetVideoDriver();
-    if (!GD_Start()) {
+    const int configured = SU_SetVideoDriver();
+    int started = GD_Start();
+    // A configuration written on another system may name a driver that
+    // does not exist here; that must not keep the user out.
+    if (!started && configured) {
+        fprintf(stderr,
+                "The configured video driver \"%s\" could not start; starting without it.\n",
+                video_driver);
+        GD_Stop();
+        unsetenv("SDL_VIDEODRIVER");
+        started = GD_Start();
+    }
+    if (!started) {
         fputs("Failed to initialize GUI\n", stderr);
+        if (const char *hint = GD_StartFailureHint())
+            fputs(hint, stderr);
         exit(-1);
     }
     SU_SetWindowIcon();

@@ -8,25 +8,49 @@
 #include "config/m_controls.h"
 #include "glyphdeck/glyphdeck.h"
 #include "multiplayer/launch.h"
+#include "multiplayer/mp_config.h"
 #include "multiplayer/mp_join.h"
 #include "multiplayer/mp_options.h"
+#include "multiplayer/mp_start.h"
 #include "setup/compatibility.h"
 #include "setup/display.h"
+#include "setup/joystick.h"
 #include "setup/keyboard.h"
 #include "setup/mouse.h"
 #include "setup/sound.h"
 
 namespace {
 
-// The entries whose windows are still to come do nothing yet.
-void Unbuilt(Widget *, void *) {}
-
-void JoinPressed(Widget *, void *) {
-    MP_OpenJoinWindow();
+void AddButton(Window *window, const char *label, GD_SignalCallback callback,
+               void *data = nullptr) {
+    GD_Append(window, GD_MakeCallbackButton(label, callback, data));
 }
 
-void AddButton(Window *window, const char *label, GD_SignalCallback callback) {
-    GD_Append(window, GD_MakeCallbackButton(label, callback, nullptr));
+// The menu's entries open their pages; the control pages get the game's
+// file name for their "Test" action.
+void OpenDisplay(Widget *, void *) {
+    SU_OpenDisplayPage();
+}
+void OpenSound(Widget *, void *) {
+    SU_OpenSoundPage();
+}
+void OpenKeyboard(Widget *, void *executable) {
+    SU_OpenKeyboardPage(static_cast<const char *>(executable));
+}
+void OpenMouse(Widget *, void *executable) {
+    SU_OpenMousePage(static_cast<const char *>(executable));
+}
+void OpenJoystickPage(Widget *, void *) {
+    SU_OpenJoystickPage(SU_ExecutableName(), SU_HelpAddress("setup-gamepad"));
+}
+void OpenCompatibility(Widget *, void *) {
+    SU_OpenCompatibilityPage();
+}
+void OpenMultiplayerConfig(Widget *, void *) {
+    MP_OpenConfigWindow();
+}
+void JoinPressed(Widget *, void *) {
+    MP_OpenJoinWindow();
 }
 
 // Switches to the alternative layout that the hidden key sequence stands
@@ -93,23 +117,24 @@ void SU_OpenMainMenu() {
     MP_SetGame(SU_InstalledDataFiles(), SU_ExecutableName(), SU_HelpAddress);
     Window *window = GD_OpenWindow("Main Menu");
     GD_SetHelpPage(window, SU_HelpAddress("setup"));
-    AddButton(window, "Configure Display", Unbuilt);
-    AddButton(window, "Configure Sound", Unbuilt);
-    AddButton(window, "Configure Keyboard", Unbuilt);
-    AddButton(window, "Configure Mouse", Unbuilt);
-    AddButton(window, "Configure Gamepad/Joystick", Unbuilt);
-    AddButton(window, "Compatibility", Unbuilt);
+    void *executable = const_cast<char *>(SU_ExecutableName());
+    AddButton(window, "Configure Display", OpenDisplay);
+    AddButton(window, "Configure Sound", OpenSound);
+    AddButton(window, "Configure Keyboard", OpenKeyboard, executable);
+    AddButton(window, "Configure Mouse", OpenMouse, executable);
+    AddButton(window, "Configure Gamepad/Joystick", OpenJoystickPage);
+    AddButton(window, "Compatibility", OpenCompatibility);
     AddButton(window, SU_LaunchLabel(), SU_LaunchPressed);
     GD_Append(window, GD_MakeStrut(0, 1));
-    AddButton(window, "Start a Network Game", Unbuilt);
+    AddButton(window, "Start a Network Game", MP_OpenStartWindow);
     AddButton(window, "Join a Network Game", JoinPressed);
-    AddButton(window, "Multiplayer Configuration", Unbuilt);
+    AddButton(window, "Multiplayer Configuration", OpenMultiplayerConfig);
 
     WindowAction *quit = GD_MakeAction(KEY_ESC, "Quit");
     GD_Connect(quit, "pressed", SU_OpenQuitDialog, nullptr);
     GD_PutAction(window, 0, quit);
     WindowAction *warp = GD_MakeAction(KEY_F2, "Warp");
-    GD_Connect(warp, "pressed", Unbuilt, nullptr);
+    GD_Connect(warp, "pressed", MP_OpenWarpWindow, nullptr);
     GD_PutAction(window, 1, warp);
 
     GD_HookWindowKeys(window, SU_MenuKeyListener, nullptr);

@@ -2,15 +2,19 @@
 #include "config/m_config.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cctype>
 #include <cstdarg>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 
 #include "common/i_system.h"
 #include "common/m_argv.h"
@@ -206,12 +210,23 @@ const char *default_main_name = "default.cfg";
 const char *default_extra_name = "extra.cfg";
 std::string config_dir;
 
+// Each collection's names, looked up through a table built on first use:
+// a file of many lines would otherwise compare every name with every entry.
+using NameTable = std::unordered_map<std::string_view, ConfigVariable *>;
+
 ConfigVariable *FindIn(ConfigCollection &collection, const char *name) {
-    for (int i = 0; i < collection.count; ++i) {
-        if (strcmp(collection.variables[i].name, name) == 0)
-            return &collection.variables[i];
+    static std::unordered_map<const ConfigCollection *, NameTable> tables;
+    NameTable &table = tables[&collection];
+    if (table.empty()) {
+        for (int i = 0; i < collection.count; ++i)
+            table.emplace(collection.variables[i].name, &collection.variables[i]);
     }
-    return nullptr;
+    auto found = table.find(name);
+    return found != table.end() ? found->second : nullptr;
+}
+
+bool IsHexDigit(char c) {
+    return isxdigit(static_cast<unsigned char>(c)) != 0;
 }
 
 // Parses the integer forms a file may hold: "0x" and hexadecimal digits,
@@ -222,10 +237,24 @@ bool ParseInt(const char *text, int *result) {
     char *end = nullptr;
     errno = 0;
     if (text[0] == '0' && text[1] == 'x') {
-        unsigned long long value = strtoull(text + 2, &end, 16);
-        if (end == text + 2)
+        // Only digits may follow the prefix, up to the end (or blanks): no
+        // second prefix, sign or blank first. The low 32 bits are kept.
+        const char *c = text + 2;
+        if (!IsHexDigit(*c))
             return false;
-        *result = static_cast<int>(static_cast<unsigned int>(value));
+        unsigned int value = 0;
+        for (; IsHexDigit(*c); ++c) {
+            const unsigned int digit =
+                isdigit(static_cast<unsigned char>(*c))
+                    ? static_cast<unsigned int>(*c - '0')
+                    : static_cast<unsigned int>(tolower(static_cast<unsigned char>(*c)) - 'a' + 10);
+            value = value * 16 + digit;
+        }
+        while (*c == ' ' || *c == '\t')
+            ++c;
+        if (*c != '\0')
+            return false;
+        *result = static_cast<int>(value);
         return true;
     }
     long long value = strtoll(text, &end, 0);
@@ -236,6 +265,48 @@ bool ParseInt(const char *text, int *result) {
     if (value < INT_MIN)
         value = INT_MIN;
     *result = static_cast<int>(value);
+    return true;
+}
+
+// A decimal floating-point number: a sign, digits with at most one point
+// (at least one digit), an exponent, and nothing but blanks after it. Not
+// hexadecimal floats, "nan" or "inf", nor values too large for a float.
+bool ParseFloat(const char *text, float *result) {
+    const char *c = text;
+    if (*c == '+' || *c == '-')
+        ++c;
+    int digits = 0;
+    while (isdigit(static_cast<unsigned char>(*c))) {
+        ++c;
+        ++digits;
+    }
+    if (*c == '.') {
+        ++c;
+        while (isdigit(static_cast<unsigned char>(*c))) {
+            ++c;
+            ++digits;
+        }
+    }
+    if (digits == 0)
+        return false;
+    if (*c == 'e' || *c == 'E') {
+        const char *exponent = c + 1;
+        if (*exponent == '+' || *exponent == '-')
+            ++exponent;
+        if (!isdigit(static_cast<unsigned char>(*exponent)))
+            return false;
+        c = exponent;
+        while (isdigit(static_cast<unsigned char>(*c)))
+            ++c;
+    }
+    while (*c == ' ' || *c == '\t')
+        ++c;
+    if (*c != '\0')
+        return false;
+    const float value = strtof(text, nullptr);
+    if (std::isinf(value) || std::isnan(value))
+        return false;
+    *result = value;
     return true;
 }
 
@@ -257,9 +328,8 @@ void StoreValue(ConfigVariable *variable, const char *value) {
         M_ReplaceString(static_cast<char **>(variable->location), value);
         break;
     case DEFAULT_FLOAT: {
-        char *end = nullptr;
-        float number = strtof(value, &end);
-        if (end != value)
+        float number;
+        if (ParseFloat(value, &number))
             *static_cast<float *>(variable->location) = number;
         break;
     }
@@ -275,8 +345,27 @@ void StoreValue(ConfigVariable *variable, const char *value) {
     }
 }
 
+// Opens a configuration file for reading, or null. Only a regular file is
+// read: a pipe or a device could block the start-up or never end; such a
+// path is taken for a missing file, with a line that says so.
+FILE *OpenForReading(const std::string &path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        fprintf(stderr, "Not reading %s: not a regular file\n", path.c_str());
+        close(fd);
+        return nullptr;
+    }
+    FILE *file = fdopen(fd, "r");
+    if (file == nullptr)
+        close(fd);
+    return file;
+}
+
 void LoadCollection(ConfigCollection &collection) {
-    FILE *file = fopen(collection.path.c_str(), "r");
+    FILE *file = OpenForReading(collection.path);
     if (file == nullptr)
         return;
     char name[80];
@@ -326,16 +415,40 @@ void AppendFormat(std::string &out, const char *format, ...) {
         out.append(buffer, std::min(static_cast<size_t>(n), sizeof(buffer) - 1));
 }
 
+// A string value as it may be written: control characters (a line feed
+// among them) become blanks, and a text longer than M_CONFIG_STRING_MAX
+// bytes is cut at the last UTF-8 character boundary within that length.
+std::string WritableString(const char *text) {
+    std::string value = text != nullptr ? text : "";
+    if (value.size() > static_cast<size_t>(M_CONFIG_STRING_MAX)) {
+        size_t cut = static_cast<size_t>(M_CONFIG_STRING_MAX);
+        // Back up over continuation bytes to the start of the character
+        // that does not fit whole.
+        for (int back = 0; back < 3 && (static_cast<unsigned char>(value[cut]) & 0xc0) == 0x80;
+             ++back)
+            --cut;
+        if ((static_cast<unsigned char>(value[cut]) & 0xc0) == 0x80)
+            cut = static_cast<size_t>(M_CONFIG_STRING_MAX); // not UTF-8: cut by bytes
+        value.resize(cut);
+    }
+    for (char &c : value) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f)
+            c = ' ';
+    }
+    return value;
+}
+
 std::string FormatCollection(const ConfigCollection &collection) {
     std::string out;
+    out.reserve(static_cast<size_t>(collection.count) * 48);
     for (int i = 0; i < collection.count; ++i) {
         const ConfigVariable &variable = collection.variables[i];
         if (!variable.bound)
             continue;
-        out += variable.name;
-        out += ' ';
-        for (size_t column = strlen(variable.name) + 1; column < 30; ++column)
-            out += ' ';
+        const size_t name_length = strlen(variable.name);
+        out.append(variable.name, name_length);
+        out.append(name_length < 29 ? 30 - name_length : 1, ' ');
         switch (variable.type) {
         case DEFAULT_INT:
             AppendFormat(out, "%i", *static_cast<const int *>(variable.location));
@@ -345,9 +458,8 @@ std::string FormatCollection(const ConfigCollection &collection) {
             break;
         case DEFAULT_STRING: {
             // A string that was never given a value is written empty.
-            const char *text = *static_cast<char *const *>(variable.location);
             out += '"';
-            out += text != nullptr ? text : "";
+            out += WritableString(*static_cast<char *const *>(variable.location));
             out += '"';
             break;
         }
@@ -364,13 +476,28 @@ std::string FormatCollection(const ConfigCollection &collection) {
     return out;
 }
 
+const char *ReasonText(int error) {
+    // Devices and pipes are refused with EINVAL, whose own text says little.
+    return error == EINVAL ? "not a regular file" : strerror(error);
+}
+
 // Replaces the file as a whole: the old one stays intact if the new one
-// cannot be written.
+// cannot be written. A file this user may not write is left alone, with a
+// line that says so: that is no failure of the save.
 bool SaveCollection(const ConfigCollection &collection, std::string *failure) {
-    if (P_ReplaceFileContents(collection.path.c_str(), FormatCollection(collection)))
+    const ReplaceResult result =
+        P_ReplaceFileContents(collection.path.c_str(), FormatCollection(collection));
+    switch (result.outcome) {
+    case ReplaceOutcome::written:
         return true;
+    case ReplaceOutcome::refused:
+        fprintf(stderr, "Not saving %s: %s\n", collection.path.c_str(), strerror(result.error));
+        return true;
+    case ReplaceOutcome::failed:
+        break;
+    }
     if (failure != nullptr)
-        *failure = collection.path + ": " + strerror(errno);
+        *failure = collection.path + ": " + ReasonText(result.error);
     return false;
 }
 
@@ -404,22 +531,30 @@ ConfigVariable *M_LookupVariable(const char *name) {
     return variable;
 }
 
+// The type check of attaching, kept in every build: a location of the wrong
+// type would be written with a value of another size.
+#define M_CHECK_TYPE(name, condition)                                                              \
+    do {                                                                                           \
+        if (!(condition))                                                                          \
+            I_Error("Assertion failed: %s (attaching '%s')", #condition, name);                    \
+    } while (0)
+
 void M_AttachIntVariable(const char *name, int *location) {
     ConfigVariable *variable = M_LookupVariable(name);
-    assert(variable->type == DEFAULT_INT || variable->type == DEFAULT_INT_HEX ||
-           variable->type == DEFAULT_KEY);
+    M_CHECK_TYPE(name, variable->type == DEFAULT_INT || variable->type == DEFAULT_INT_HEX ||
+                           variable->type == DEFAULT_KEY);
     Attach(variable, location);
 }
 
 void M_AttachFloatVariable(const char *name, float *location) {
     ConfigVariable *variable = M_LookupVariable(name);
-    assert(variable->type == DEFAULT_FLOAT);
+    M_CHECK_TYPE(name, variable->type == DEFAULT_FLOAT);
     Attach(variable, location);
 }
 
 void M_AttachStringVariable(const char *name, char **location) {
     ConfigVariable *variable = M_LookupVariable(name);
-    assert(variable->type == DEFAULT_STRING);
+    M_CHECK_TYPE(name, variable->type == DEFAULT_STRING);
     Attach(variable, location);
 }
 

@@ -27,6 +27,12 @@ struct ConfigCollection {
     std::string path;
 };
 
+// The most bytes a string value may hold between its quotes: the reader
+// (and the games) take at most 99 bytes after a name, and the two quotes
+// count among them. A longer value would be cut, and its rest read back as
+// a setting of its own.
+inline constexpr int M_CONFIG_STRING_MAX = 97;
+
 extern ConfigCollection main_config;
 extern ConfigCollection extra_config;
 

@@ -72,6 +72,14 @@ void put_cell(int x, int y, int ch) {
     p[1] = attribute();
 }
 
+// One cell of clipped output: it never wraps or scrolls, also at the last
+// cell of the screen.
+void put_on_screen(int x, int y, int ch) {
+    if (GD_CellBuffer() != nullptr && x >= 0 && x < GD_COLUMNS && y >= 0 && y < GD_ROWS) {
+        put_cell(x, y, ch & 0xFF);
+    }
+}
+
 void newline() {
     cursor_x = 0;
     if (cursor_y < GD_ROWS - 1) {
@@ -156,9 +164,7 @@ void GD_PrintClipped(const char *text) {
     if (row_inside_clip(y)) {
         for (int k = 0; k < length; ++k) {
             if (col_inside_clip(x + k)) {
-                cursor_x = x + k;
-                cursor_y = y;
-                GD_WriteChar(static_cast<unsigned char>(text[k]));
+                put_on_screen(x + k, y, static_cast<unsigned char>(text[k]));
             }
         }
     }
@@ -191,9 +197,7 @@ void GD_PrintUTF8Clipped(const char *text) {
             break; // invalid sequence
         }
         if (row_in && col_inside_clip(x + k)) {
-            cursor_x = x + k;
-            cursor_y = y;
-            GD_WriteChar(GD_GlyphFor(cp));
+            put_on_screen(x + k, y, GD_GlyphFor(cp));
         }
         ++k;
     }
@@ -303,6 +307,9 @@ void GD_PaintRule(int x, int y, int w) {
     if (!row_inside_clip(y) || GD_CellBuffer() == nullptr) {
         return;
     }
+    // The rule is drawn in bright cyan; the caller's colours stay.
+    ColourPair saved;
+    GD_StoreColours(&saved);
     GD_SetInk(PAL_BRIGHT_CYAN);
     for (int col = x; col < x + w; ++col) {
         if (!col_inside_clip(col)) {
@@ -321,6 +328,7 @@ void GD_PaintRule(int x, int y, int w) {
             put_cell(col, y, 196);
         }
     }
+    GD_LoadColours(&saved);
 }
 
 namespace {

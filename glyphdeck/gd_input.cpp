@@ -124,25 +124,43 @@ int raw_symbol(const SDL_keysym &keysym) {
     return sym;
 }
 
+// A release may come without its press (the key went down while another
+// window had the focus), so a counter never goes below zero.
 void count_modifier(int sym, int delta) {
+    int index;
     switch (sym) {
     case SDLK_LSHIFT:
     case SDLK_RSHIFT:
-        modifier_count[GD_SHIFT_KEYS] += delta;
+        index = GD_SHIFT_KEYS;
         break;
     case SDLK_LCTRL:
     case SDLK_RCTRL:
-        modifier_count[GD_CTRL_KEYS] += delta;
+        index = GD_CTRL_KEYS;
         break;
     case SDLK_LALT:
     case SDLK_RALT:
     case SDLK_LMETA:
     case SDLK_RMETA:
-        modifier_count[GD_ALT_KEYS] += delta;
+        index = GD_ALT_KEYS;
         break;
     default:
-        break;
+        return;
     }
+    modifier_count[index] += delta;
+    if (modifier_count[index] < 0) {
+        modifier_count[index] = 0;
+    }
+}
+
+// Presses and releases made while the window lacked the focus were never
+// seen: on regaining it the counters start again from the keys held now.
+void recount_modifiers() {
+    const int mods = SDL_GetModState();
+    auto held = [mods](int mask) { return (mods & mask) != 0 ? 1 : 0; };
+    modifier_count[GD_SHIFT_KEYS] = held(KMOD_LSHIFT) + held(KMOD_RSHIFT);
+    modifier_count[GD_CTRL_KEYS] = held(KMOD_LCTRL) + held(KMOD_RCTRL);
+    modifier_count[GD_ALT_KEYS] =
+        held(KMOD_LALT) + held(KMOD_RALT) + held(KMOD_LMETA) + held(KMOD_RMETA);
 }
 
 int translate_key(const SDL_keysym &keysym) {
@@ -330,6 +348,10 @@ int GD_NextInput() {
         if (event.type == SDL_VIDEOEXPOSE || event.type == SDL_ACTIVEEVENT) {
             GD_InvalidateScreen();
         }
+        if (event.type == SDL_ACTIVEEVENT && event.active.gain != 0 &&
+            (event.active.state & SDL_APPINPUTFOCUS) != 0) {
+            recount_modifiers();
+        }
         if (raw_hook != nullptr && raw_hook(&event, raw_hook_data) != 0) {
             continue;
         }
@@ -391,6 +413,20 @@ void GD_SetUnicodeInput(int on) {
 void GD_SetRawEventHook(GD_RawEventHook hook, void *data) {
     raw_hook = hook;
     raw_hook_data = hook != nullptr ? data : nullptr;
+}
+
+int GD_RawKeyIsTranslated(int sym) {
+    for (const KeyMapping &m : fixed_keys) {
+        if (m.sym == sym) {
+            return 1;
+        }
+    }
+    for (const KeyMapping &m : keypad_keys) {
+        if (m.sym == sym) {
+            return 1;
+        }
+    }
+    return 0;
 }
 
 void GD_KeyName(int key, char *buffer, size_t size) {

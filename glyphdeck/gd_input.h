@@ -73,6 +73,10 @@ int GD_ModifierHeld(int modifier);
 void GD_SetUnicodeInput(int on);
 void GD_SetRawEventHook(GD_RawEventHook hook, void *data);
 void GD_KeyName(int key, char *buffer, size_t size);
+// 1 when raw-key input gives an SDL key symbol a code of its own table (the
+// keys that translate the same in both modes, and the keypad), 0 when it
+// passes the symbol on as the code.
+int GD_RawKeyIsTranslated(int sym);
 
 // Returns when an event is waiting, when a watched descriptor is readable,
 // when the timeout has passed, or when blinking cells need redrawing.

@@ -7,14 +7,111 @@
 
 #include <cerrno>
 #include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <pthread.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+namespace {
+const char *start_hint = nullptr;
+} // namespace
+
+int GD_PlatformStartVideo() {
+    start_hint = nullptr;
+    // SDL installs its own handler for these two while their action is the
+    // default, and that handler makes them a quit event, which the toolkit
+    // takes for Escape. Blocking them while SDL starts and putting their
+    // actions back afterwards leaves nothing of that handler behind; a
+    // signal that came meanwhile is delivered once they are unblocked.
+    sigset_t ending, previous_mask;
+    sigemptyset(&ending);
+    sigaddset(&ending, SIGINT);
+    sigaddset(&ending, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &ending, &previous_mask);
+    struct sigaction previous_int {};
+    struct sigaction previous_term {};
+    sigaction(SIGINT, nullptr, &previous_int);
+    sigaction(SIGTERM, nullptr, &previous_term);
+
+    // Left to itself, SDL falls back to its text-art drivers when no X
+    // display can be reached, which fill the terminal and never end.
+    const bool forced = std::getenv("SDL_VIDEODRIVER") == nullptr;
+    if (forced) {
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+    }
+    const int result = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    if (forced) {
+        unsetenv("SDL_VIDEODRIVER");
+        if (result < 0) {
+            start_hint = "No X display was found: DISPLAY should name one.\n";
+        }
+    }
+
+    sigaction(SIGINT, &previous_int, nullptr);
+    sigaction(SIGTERM, &previous_term, nullptr);
+    pthread_sigmask(SIG_SETMASK, &previous_mask, nullptr);
+    return result;
+}
+
+const char *GD_PlatformStartHint() {
+    return start_hint;
+}
+
+int GD_ParseXftDpi(const char *resources) {
+    if (resources == nullptr) {
+        return -1;
+    }
+    constexpr char name[] = "Xft.dpi";
+    int found = -1;
+    for (const char *line = resources; *line != '\0';) {
+        const char *end = std::strchr(line, '\n');
+        if (end == nullptr) {
+            end = line + std::strlen(line);
+        }
+        const char *p = line;
+        while (p < end && (*p == ' ' || *p == '\t')) {
+            ++p;
+        }
+        if (static_cast<size_t>(end - p) > sizeof name - 1 &&
+            std::strncmp(p, name, sizeof name - 1) == 0) {
+            p += sizeof name - 1;
+            while (p < end && (*p == ' ' || *p == '\t')) {
+                ++p;
+            }
+            if (p < end && *p == ':') {
+                const std::string value(p + 1, end);
+                char *rest = nullptr;
+                const double dpi = std::strtod(value.c_str(), &rest);
+                while (rest != nullptr && (*rest == ' ' || *rest == '\t' || *rest == '\r')) {
+                    ++rest;
+                }
+                // The last setting of a name is the one that counts.
+                if (rest != value.c_str() && rest != nullptr && *rest == '\0' && dpi > 0 &&
+                    dpi < 100000) {
+                    found = static_cast<int>(std::lround(dpi));
+                } else {
+                    found = -1;
+                }
+            }
+        }
+        line = *end == '\n' ? end + 1 : end;
+    }
+    return found;
+}
 
 int GD_PlatformScreenDpi() {
     Display *display = XOpenDisplay(nullptr);
     if (display == nullptr) {
         return -1;
+    }
+    const int xft_dpi = GD_ParseXftDpi(XResourceManagerString(display));
+    if (xft_dpi > 0) {
+        XCloseDisplay(display);
+        return xft_dpi;
     }
     const int screen = DefaultScreen(display);
     const int pixels = DisplayWidth(display, screen);

@@ -264,7 +264,9 @@ int pane_mouse(Widget *widget, int x, int y, int code) {
         }
         return 1;
     }
-    if (p->content_widget == nullptr) {
+    // The pane's cell may be larger than its view; what lies outside the
+    // view is not visible and cannot be clicked.
+    if (p->content_widget == nullptr || rx < 0 || ry < 0 || rx >= p->view_w || ry >= p->view_h) {
         return 0;
     }
     return GD_OfferClick(p->content_widget, x, y, code);

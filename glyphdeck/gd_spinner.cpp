@@ -7,6 +7,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -87,6 +88,8 @@ void commit(Spinner *s) {
     clamp(s);
 }
 
+bool format_value(Spinner *s);
+
 void step_by(Spinner *s, int direction) {
     if (s->type == GD_SPIN_INT) {
         int32_t *v = int_variable(s);
@@ -99,19 +102,40 @@ void step_by(Spinner *s, int direction) {
         *v = static_cast<int32_t>(next);
     } else {
         float *v = float_variable(s);
-        *v = direction < 0 ? *v - s->step.f : *v + s->step.f;
+        if (std::isnan(*v)) {
+            // Not a number has no neighbours: a step starts from the bottom.
+            *v = s->min.f;
+        } else {
+            *v = direction < 0 ? *v - s->step.f : *v + s->step.f;
+        }
         clamp(s);
     }
+    // Several keys may come before the next draw, and a focus change among
+    // them reads the buffer: it must already show this step.
+    format_value(s);
 }
 
-void format_value(Spinner *s) {
+// Fills the buffer with the shown text of the value; false when that text
+// had to be cut to fit, so that reading the buffer back would change the
+// value.
+bool format_value(Spinner *s) {
     if (s->type == GD_SPIN_INT) {
         GD_FormatText(s->buffer, sizeof s->buffer, "%i", *int_variable(s));
-    } else {
-        const int d = decimals(s);
-        GD_FormatText(s->buffer, sizeof s->buffer, "%.*f", d <= 0 ? 1 : d,
-                      static_cast<double>(*float_variable(s)));
+        return true;
     }
+    const int d = decimals(s);
+    const int n = std::snprintf(s->buffer, sizeof s->buffer, "%.*f", d <= 0 ? 1 : d,
+                                static_cast<double>(*float_variable(s)));
+    return n >= 0 && static_cast<size_t>(n) < sizeof s->buffer;
+}
+
+// Whether the value survives being shown and read back: not for a float
+// that is not a number or whose text does not fit the buffer.
+bool shown_value_reads_back(Spinner *s) {
+    if (s->type == GD_SPIN_FLOAT && std::isnan(*float_variable(s))) {
+        return false;
+    }
+    return format_value(s);
 }
 
 void spinner_measure(Widget *widget) {
@@ -228,9 +252,15 @@ int spinner_mouse(Widget *widget, int x, int, int) {
 
 void spinner_focus(Widget *widget, int) {
     auto *s = static_cast<Spinner *>(widget);
-    if (s->drawn) {
-        commit(s);
+    if (!s->drawn) {
+        return;
     }
+    // Outside an edit the shown value is read back (a float rounded to its
+    // decimals), from the variable as it is now.
+    if (!s->editing && !shown_value_reads_back(s)) {
+        return;
+    }
+    commit(s);
 }
 
 Spinner *make_spinner(int32_t type, void *variable) {

@@ -314,6 +314,13 @@ void append_entry(Table *t, Widget *entry) {
     t->cells.push_back(entry);
     if (GD_IsWidgetEntry(entry)) {
         entry->parent = t;
+        // A table emptied and filled again keeps its selection: the widget
+        // that now stands in the selected cell of a focused table has the
+        // focus.
+        const long index = static_cast<long>(t->sel_row) * t->columns + t->sel_col;
+        if (t->has_focus && index == t->cell_count() - 1) {
+            GD_SetFocusFlag(entry, 1);
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -42,6 +43,46 @@ void store_text(TextBox *box, const char *text) {
     *var = copy_text(text);
 }
 
+// Texts may hold bytes that are not UTF-8 (a file edited in another
+// character set): each such byte counts as one character of its own.
+const char *next_char(const char *p) {
+    const char *q = p;
+    UTF8_Get(&q);
+    return q != p ? q : p + 1;
+}
+
+int count_chars(const char *p) {
+    int n = 0;
+    for (; *p != '\0'; p = next_char(p)) {
+        ++n;
+    }
+    return n;
+}
+
+const char *advance_chars(const char *p, int n) {
+    for (int i = 0; i < n && *p != '\0'; ++i) {
+        p = next_char(p);
+    }
+    return p;
+}
+
+// The text as it can be shown: every byte that is not UTF-8 becomes "?".
+std::string shown_text(const char *p) {
+    std::string out;
+    while (*p != '\0') {
+        const char *q = p;
+        UTF8_Get(&q);
+        if (q == p) {
+            out += '?';
+            ++p;
+        } else {
+            out.append(p, q);
+            p = q;
+        }
+    }
+    return out;
+}
+
 void refresh(TextBox *box) {
     char *buf = box->buffer.data();
     if (is_string_kind(box)) {
@@ -50,7 +91,7 @@ void refresh(TextBox *box) {
             buf[0] = '\0';
             return;
         }
-        size_t n = static_cast<size_t>(UTF8_Advance(text, box->size) - text);
+        size_t n = static_cast<size_t>(advance_chars(text, box->size) - text);
         if (n > static_cast<size_t>(box->buffer_len - 1)) {
             n = static_cast<size_t>(box->buffer_len - 1);
         }
@@ -63,7 +104,11 @@ void refresh(TextBox *box) {
 
 void commit(TextBox *box) {
     if (is_string_kind(box)) {
-        store_text(box, box->buffer.data());
+        // What the buffer holds may be cut or unshowable; unless the user
+        // changed it the stored text stays as it was.
+        if (box->edited || *text_variable(box) == nullptr) {
+            store_text(box, box->buffer.data());
+        }
     } else {
         *int_variable(box) = GD_ParseInt(box->buffer.data());
     }
@@ -79,6 +124,7 @@ void start_edit(TextBox *box) {
         box->buffer[0] = '\0';
     }
     box->editing = 1;
+    box->edited = 0;
 }
 
 // The code point a key press types, or 0 when the key is not an accepted
@@ -96,7 +142,7 @@ uint32_t accepted_char(int key) {
 
 void append_char(TextBox *box, uint32_t cp) {
     char *buf = box->buffer.data();
-    if (UTF8_Count(buf) >= box->size) {
+    if (count_chars(buf) >= box->size) {
         return;
     }
     char encoded[4];
@@ -107,19 +153,20 @@ void append_char(TextBox *box, uint32_t cp) {
     }
     std::memcpy(buf + used, encoded, n);
     buf[used + n] = '\0';
+    box->edited = 1;
 }
 
 void remove_last_char(TextBox *box) {
     char *buf = box->buffer.data();
-    size_t end = std::strlen(buf);
-    if (end == 0) {
+    if (*buf == '\0') {
         return;
     }
-    --end;
-    while (end > 0 && (static_cast<unsigned char>(buf[end]) & 0xC0) == 0x80) {
-        --end;
+    char *last = buf;
+    for (char *p = buf; *p != '\0'; p = const_cast<char *>(next_char(p))) {
+        last = p;
     }
-    buf[end] = '\0';
+    *last = '\0';
+    box->edited = 1;
 }
 
 void textbox_measure(Widget *widget) {
@@ -139,7 +186,8 @@ void textbox_draw(Widget *widget) {
         refresh(box);
     }
     const int w = widget->w;
-    const char *buf = box->buffer.data();
+    const std::string shown = shown_text(box->buffer.data());
+    const char *buf = shown.c_str();
     const int n = UTF8_Count(buf);
     int count;
     if (n > w - 1) {

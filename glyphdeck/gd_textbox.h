@@ -13,6 +13,10 @@ struct TextBox : Widget {
     int32_t buffer_len = 1;   // size * 4 + 1: room for size characters of up to four bytes
     int32_t size = 0;         // the character limit
     int32_t editing = 0;      // 1 while the user is typing
+    // 1 once the current edit changed the buffer: an edit that changed
+    // nothing stores the text as it was, also a part the box cannot hold or
+    // show (beyond size, or not UTF-8).
+    int32_t edited = 0;
     // String kind: char **, a malloc'd text (or none) the box frees and
     // replaces. Integer kind: int32_t *.
     void *variable = nullptr;

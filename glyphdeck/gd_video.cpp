@@ -147,7 +147,7 @@ uint32_t GD_Clock() {
 }
 
 int GD_Start() {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) < 0) {
+    if (GD_PlatformStartVideo() < 0) {
         return 0;
     }
 
@@ -200,6 +200,10 @@ int GD_Start() {
         dump_path = nullptr;
     }
     return 1;
+}
+
+const char *GD_StartFailureHint() {
+    return GD_PlatformStartHint();
 }
 
 void GD_Stop() {

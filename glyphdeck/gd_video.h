@@ -58,6 +58,9 @@ FontChoice GD_ChooseFont(const char *font_env, bool have_info, int desktop_w, in
 const TextFont &GD_FontFor(FontChoice choice);
 
 int GD_Start();
+// After GD_Start failed: one line (ending in a newline) for the user about
+// what is missing, or none.
+const char *GD_StartFailureHint();
 void GD_Stop();
 uint8_t *GD_CellBuffer();
 void GD_PresentArea(int x, int y, int w, int h);

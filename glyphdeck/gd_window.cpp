@@ -113,8 +113,25 @@ WindowAction *GD_MakeSelectAction(Window *window) {
     return action;
 }
 
+namespace {
+unsigned windows_opened = 0;
+
+// Callbacks run while a window handles input may close it (and open
+// others, perhaps at the same address): whether it is still the open window
+// it was when the input arrived.
+bool still_open(const Window *window, unsigned serial) {
+    for (int i = 0; i < window_count; ++i) {
+        if (window_stack[i] == window) {
+            return window_stack[i]->serial == serial;
+        }
+    }
+    return false;
+}
+} // namespace
+
 Window *GD_OpenWindow(const char *title) {
     auto *window = new Window;
+    window->serial = ++windows_opened;
     GD_TableSetup(window, 1);
     if (title != nullptr) {
         window->title_text = title;
@@ -145,7 +162,10 @@ void GD_PutAction(Window *window, int slot, WindowAction *action) {
     if (slot < 0 || slot > 2) {
         return;
     }
-    GD_Dispose(window->action_slots[slot]);
+    // Putting back the action already there keeps it.
+    if (window->action_slots[slot] != action) {
+        GD_Dispose(window->action_slots[slot]);
+    }
     window->action_slots[slot] = action;
     if (action != nullptr) {
         action->parent = window;
@@ -289,6 +309,7 @@ void GD_PaintWindow(Window *window) {
 }
 
 int GD_WindowInput(Window *window, int key) {
+    const unsigned serial = window->serial;
     if (key >= GD_MOUSE_FIRST && key <= GD_MOUSE_LAST) {
         GD_PlaceWindow(window);
         int px, py;
@@ -297,31 +318,55 @@ int GD_WindowInput(Window *window, int key) {
             window->on_any_click(window, px, py, key, window->on_any_click_data)) {
             return 1;
         }
+        // A listener that closed its window has had the click.
+        if (!still_open(window, serial)) {
+            return 1;
+        }
         if (pointer_inside(window, px, py)) {
             GD_OfferClick(window, px, py, key);
             return 1;
         }
-        for (WindowAction *action : window->action_slots) {
-            if (action != nullptr && pointer_inside(action, px, py)) {
-                // A focused widget sees a loss of focus first: an input box
-                // being edited stores its text before the action runs.
-                const int focused = window->has_focus;
-                GD_SetFocusFlag(window, 0);
-                GD_SetFocusFlag(window, focused);
-                GD_OfferClick(action, px, py, key);
+        for (int slot = 0; slot < 3; ++slot) {
+            WindowAction *action = window->action_slots[slot];
+            if (action == nullptr || !pointer_inside(action, px, py)) {
+                continue;
+            }
+            // A focused widget sees a loss of focus first: an input box
+            // being edited stores its text before the action runs. Its
+            // "changed" callback may close the window or change the action.
+            const int focused = window->has_focus;
+            GD_SetFocusFlag(window, 0);
+            if (!still_open(window, serial)) {
                 return 1;
             }
+            GD_SetFocusFlag(window, focused);
+            if (!still_open(window, serial)) {
+                return 1;
+            }
+            action = window->action_slots[slot];
+            if (action != nullptr && pointer_inside(action, px, py)) {
+                GD_OfferClick(action, px, py, key);
+            }
+            return 1;
         }
         return 0;
     }
     if (window->on_any_key != nullptr && window->on_any_key(window, key, window->on_any_key_data)) {
         return 1;
     }
-    if (GD_OfferKey(window, key)) {
+    // A listener that closed its window has had the key, whatever it said.
+    if (!still_open(window, serial)) {
         return 1;
     }
-    for (WindowAction *action : window->action_slots) {
+    if (GD_OfferKey(window, key) || !still_open(window, serial)) {
+        return 1;
+    }
+    for (int slot = 0; slot < 3; ++slot) {
+        WindowAction *action = window->action_slots[slot];
         if (action != nullptr && GD_OfferKey(action, key)) {
+            return 1;
+        }
+        if (!still_open(window, serial)) {
             return 1;
         }
     }

@@ -40,6 +40,9 @@ struct Window : Table {
     int frame_w = 0;
     int frame_h = 0;
     const char *help_page = nullptr; // not owned
+    // Tells this window from a later one opened at the same address: set
+    // when it opens, from a count of all windows opened.
+    unsigned serial = 0;
 };
 
 extern const WidgetKind gd_window_action_kind;

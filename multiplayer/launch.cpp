@@ -181,6 +181,9 @@ bool EX_StartGame(LaunchRequest *request, const char *executable) {
                 strerror(start_error));
         exit(-1);
     }
+    // A SIGINT or SIGTERM passed on to the game ends the setup tool by it,
+    // now that the response file is gone.
+    P_EndIfSignalled();
     exit(0);
 }
 
@@ -232,4 +235,7 @@ void EX_TestControls(const char *executable) {
     }
     free(main_path);
     free(extra_path);
+    // A signal that asked the setup tool to end while the game ran ends it
+    // now that nothing is left behind.
+    P_EndIfSignalled();
 }

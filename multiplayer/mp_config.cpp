@@ -3,6 +3,9 @@
 #include <cstdlib>
 
 #include "common/m_misc.h"
+#include "common/su_help.h"
+#include "glyphdeck/glyphdeck.h"
+#include "setup/config_box.h"
 
 char *player_name = nullptr;
 char *chat_macros[10] = {};
@@ -32,4 +35,27 @@ void MP_DefaultPlayerName() {
     char *converted = M_ConsoleTextToUtf8(name);
     free(player_name);
     player_name = converted;
+}
+
+void MP_OpenConfigWindow() {
+    Window *window = GD_OpenWindow("Multiplayer Configuration");
+    GD_SetHelpPage(window, SU_HelpAddress("setup-multi-config"));
+
+    TextBox *name_box = GD_MakeTextBox(&player_name, 25);
+    SU_LimitToConfigString(name_box);
+    GD_AppendAll(window, GD_MakeStrut(0, 1), GD_MakeRow(GD_MakeLabel("Player name:  "), name_box),
+                 GD_MakeStrut(0, 1), GD_MakeSeparator("Chat macros"));
+
+    // The rows count from 1 as the keys do; the tenth edits macro 0.
+    Table *macros = GD_MakeTable(2);
+    for (int n = 1; n <= 10; ++n) {
+        char text[10];
+        M_FormatBounded(text, sizeof text, "#%i ", n);
+        Label *label = GD_MakeLabel(text);
+        GD_SetLabelInk(label, PAL_BRIGHT_CYAN);
+        TextBox *box = GD_MakeTextBox(&chat_macros[n % 10], 40);
+        SU_LimitToConfigString(box);
+        GD_AppendAll(macros, label, box);
+    }
+    GD_Append(window, macros);
 }

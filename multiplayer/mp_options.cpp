@@ -177,12 +177,15 @@ Widget *MP_NewGameSelector() {
     mp_options.data_file = list[mp_options.data_file_index]->name;
     if (count < 2)
         return GD_MakeLabel(list[0]->description);
-    // The drop-down list keeps the array; like the list itself it lasts
-    // until the program ends.
-    auto *descriptions = new const char *[static_cast<size_t>(count)];
+    std::vector<const char *> descriptions;
     for (int i = 0; i < count; ++i)
-        descriptions[i] = list[i]->description;
-    Dropdown *selector = GD_MakeDropdown(&mp_options.data_file_index, descriptions, count);
+        descriptions.push_back(list[i]->description);
+    // The drop-down list keeps the array, so it lasts until the program
+    // ends; windows built later over the same list share it.
+    static std::vector<std::vector<const char *>> kept;
+    if (kept.empty() || kept.back() != descriptions)
+        kept.push_back(std::move(descriptions));
+    Dropdown *selector = GD_MakeDropdown(&mp_options.data_file_index, kept.back().data(), count);
     GD_Connect(selector, "changed", GameChosen, nullptr);
     return selector;
 }

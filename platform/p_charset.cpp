@@ -46,9 +46,9 @@ std::string P_ConsoleCharset() {
 }
 
 char *P_ConvertToUtf8(const char *text, const char *charset) {
-    if (IsUtf8(charset))
-        return CopyOf(text);
-    iconv_t cd = iconv_open("UTF-8", charset);
+    // UTF-8 text goes through the conversion too, so that bytes that are
+    // not UTF-8 become '?' like those of any other character set.
+    iconv_t cd = iconv_open("UTF-8", IsUtf8(charset) ? "UTF-8" : charset);
     if (cd == reinterpret_cast<iconv_t>(-1))
         return AsciiOnly(text);
 

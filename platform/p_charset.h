@@ -10,8 +10,8 @@
 std::string P_ConsoleCharset();
 
 // Newly allocated UTF-8 form of `text` read in the character set `charset`
-// (freed by the caller with free()). A UTF-8 character set passes the text
-// through unchanged; a byte that cannot be converted becomes '?', and so
-// does every byte above 127 when the character set is unknown. Null only
-// when memory runs out.
+// (freed by the caller with free()). A byte that cannot be converted
+// becomes '?' (in UTF-8 text too, where it is no part of a valid
+// character), and so does every byte above 127 when the character set is
+// unknown. Null only when memory runs out.
 char *P_ConvertToUtf8(const char *text, const char *charset);

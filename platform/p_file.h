@@ -4,12 +4,33 @@
 #include <cstdio>
 #include <string>
 
-// Writes `contents` to a new file of an unpredictable name beside `path`,
-// flushes it to disk and renames it over `path`, keeping the permissions of
-// the file it replaces. When `path` is a symbolic link, the file it points
-// to is replaced and the link stays. Returns false, leaving the old file
-// untouched, when any step fails.
-bool P_ReplaceFileContents(const char *path, const std::string &contents);
+enum class ReplaceOutcome {
+    written, // the file now holds the contents, on disk
+    refused, // this user may not write the file: it was left untouched
+    failed,  // writing failed: the old file is still there, intact
+};
+
+struct ReplaceResult {
+    ReplaceOutcome outcome;
+    int error; // why it was refused or failed (an errno value); 0 if written
+};
+
+// Writes `contents` over the file at `path` so that a crash or a full disk
+// never leaves it torn: a new file of an unpredictable name beside it is
+// written, flushed to disk, given the old file's permissions and renamed
+// over it, and the directory is flushed too. When `path` is a symbolic
+// link, the file it points to is replaced and the link stays. Leftovers of
+// interrupted earlier replaces of the same file (this user's) are removed.
+//
+// A new copy cannot stand in for the old file when the directory may not
+// be written, the file has other hard links, or the copy would get another
+// owner or group; then the file is rewritten in place, its old contents
+// written back if that fails.
+//
+// A file that this user may not open for writing (or not read, where it is
+// rewritten in place), a loop of symbolic links and a path whose state
+// cannot be told for lack of permission are refused.
+ReplaceResult P_ReplaceFileContents(const char *path, const std::string &contents);
 
 // Creates a file that only this user can read and write, at a path in a
 // directory others may write to: an entry already there is removed first

@@ -1,10 +1,15 @@
 #include "setup/display.h"
 
+#include <SDL.h>
+
 #include <cstdlib>
+#include <vector>
 
 #include "common/d_game.h"
 #include "common/m_misc.h"
+#include "common/su_help.h"
 #include "config/m_config.h"
+#include "glyphdeck/glyphdeck.h"
 #include "platform/p_version.h"
 
 int autoadjust_video_settings = 1;
@@ -46,15 +51,297 @@ void SU_AttachDisplaySettings() {
         screen_bpp = 32;
 }
 
-void SU_SetVideoDriver() {
+int SU_SetVideoDriver() {
     static bool checked = false;
     static bool user_chose = false;
     if (!checked) {
         checked = true;
         user_chose = getenv("SDL_VIDEODRIVER") != nullptr;
     }
-    if (user_chose)
+    if (user_chose || video_driver == nullptr || video_driver[0] == '\0')
+        return 0;
+    setenv("SDL_VIDEODRIVER", video_driver, 1);
+    return 1;
+}
+
+namespace {
+
+struct DepthEntry {
+    const char *name;
+    int bpp;
+};
+constexpr DepthEntry depth_table[] = {{"8-bit", 8}, {"16-bit", 16}, {"24-bit", 24}, {"32-bit", 32}};
+
+constexpr ScreenMode windowed_corrected[] = {{256, 200},  {320, 240},  {512, 400},
+                                             {640, 480},  {800, 600},  {960, 720},
+                                             {1024, 800}, {1280, 960}, {1600, 1200}};
+constexpr ScreenMode windowed_plain[] = {
+    {320, 200}, {640, 400}, {960, 600}, {1280, 800}, {1600, 1000}};
+
+ModeAnswer SdlListModes(int bpp, std::vector<ScreenMode> *modes) {
+    SDL_PixelFormat format{};
+    format.BitsPerPixel = static_cast<Uint8>(bpp);
+    format.BytesPerPixel = static_cast<Uint8>((bpp + 7) / 8);
+    SDL_Rect **rects = SDL_ListModes(&format, SDL_FULLSCREEN);
+    modes->clear();
+    if (rects == nullptr)
+        return ModeAnswer::None;
+    if (rects == reinterpret_cast<SDL_Rect **>(-1))
+        return ModeAnswer::Any;
+    for (int i = 0; rects[i] != nullptr; ++i)
+        modes->push_back({rects[i]->w, rects[i]->h});
+    return ModeAnswer::Modes;
+}
+
+int SdlCurrentBpp() {
+    const SDL_VideoInfo *info = SDL_GetVideoInfo();
+    return info != nullptr && info->vfmt != nullptr ? info->vfmt->BitsPerPixel : 0;
+}
+
+constexpr ModeSource sdl_modes = {SdlListModes, SdlCurrentBpp};
+const ModeSource *mode_source = &sdl_modes;
+
+// The page's state, kept while the program runs.
+std::vector<int> supported_depths; // indices into depth_table
+int depth_index = 0;
+std::vector<ScreenMode> fullscreen_modes; // smallest first
+bool fullscreen_modes_built = false;
+int mode_index = -1;
+ScreenMode preferred = {0, 0};
+bool preferred_set = false;
+
+// Widgets of the open display window.
+Window *display_window = nullptr;
+Separator *mode_separator = nullptr;
+ScrollPane *mode_pane = nullptr;
+Table *mode_table = nullptr;
+
+void BuildSupportedDepths() {
+    supported_depths.clear();
+    std::vector<ScreenMode> scratch;
+    for (int i = 0; i < 4; ++i) {
+        if (mode_source->list_modes(depth_table[i].bpp, &scratch) != ModeAnswer::None)
+            supported_depths.push_back(i);
+    }
+    if (supported_depths.empty()) {
+        // Nothing to choose from: the list shows "8-bit", but the setting
+        // is left as it was rather than rewritten by opening the page.
+        supported_depths.push_back(0);
+        depth_index = 0;
         return;
-    if (video_driver != nullptr && video_driver[0] != '\0')
-        setenv("SDL_VIDEODRIVER", video_driver, 1);
+    }
+    auto find = [](int bpp) {
+        for (size_t k = 0; k < supported_depths.size(); ++k) {
+            if (depth_table[supported_depths[k]].bpp == bpp)
+                return static_cast<int>(k);
+        }
+        return -1;
+    };
+    int found = find(screen_bpp);
+    if (found < 0) {
+        screen_bpp = mode_source->current_bpp();
+        found = find(screen_bpp);
+    }
+    if (found < 0) {
+        found = 0;
+        screen_bpp = depth_table[supported_depths[0]].bpp;
+    }
+    depth_index = found;
+}
+
+void BuildFullScreenModes() {
+    std::vector<ScreenMode> modes;
+    if (mode_source->list_modes(screen_bpp, &modes) != ModeAnswer::Modes)
+        modes.clear();
+    fullscreen_modes.assign(modes.rbegin(), modes.rend());
+    fullscreen_modes_built = true;
+}
+
+// The entries of the list the mode table shows.
+const ScreenMode *SourceList(int *count) {
+    if (fullscreen) {
+        if (!fullscreen_modes_built)
+            BuildFullScreenModes();
+        *count = static_cast<int>(fullscreen_modes.size());
+        return fullscreen_modes.data();
+    }
+    if (aspect_ratio_correct) {
+        *count = static_cast<int>(std::size(windowed_corrected));
+        return windowed_corrected;
+    }
+    *count = static_cast<int>(std::size(windowed_plain));
+    return windowed_plain;
+}
+
+bool Offered(const ScreenMode &mode) {
+    return !fullscreen || SU_FullScreenModeOffered(mode.w, mode.h, aspect_ratio_correct);
+}
+
+void ModeSelected(Widget *, void *data) {
+    const auto *mode = static_cast<const ScreenMode *>(data);
+    screen_width = mode->w;
+    screen_height = mode->h;
+    preferred = *mode;
+}
+
+// The most rows of modes the window shows before the table scrolls, so
+// that it stays between the title line and the status line.
+int VisibleModeRows() {
+    return supported_depths.size() > 1 ? 13 : 15;
+}
+
+void FillModeTable() {
+    int count = 0;
+    const ScreenMode *list = SourceList(&count);
+    int offered = 0;
+    for (int i = 0; i < count; ++i)
+        offered += Offered(list[i]) ? 1 : 0;
+
+    GD_EmptyTable(mode_table);
+    const int columns = SU_ModeColumns(offered);
+    GD_ChangeColumnCount(mode_table, columns);
+    GD_FixColumnWidths(mode_table, 14, 14, 14, 14, 14);
+
+    int chosen = -1;
+    long best = 0;
+    for (int i = 0; i < count; ++i) {
+        if (!Offered(list[i]))
+            continue;
+        char label[15];
+        M_FormatBounded(label, sizeof label, "%ix%i", list[i].w, list[i].h);
+        RadioButton *radio = GD_MakeRadioButton(label, &mode_index, i);
+        GD_Connect(radio, "selected", ModeSelected, const_cast<ScreenMode *>(&list[i]));
+        GD_Append(mode_table, radio);
+        const long dw = preferred.w - list[i].w;
+        const long dh = preferred.h - list[i].h;
+        const long distance = dw * dw + dh * dh;
+        if (chosen < 0 || distance < best) {
+            chosen = i;
+            best = distance;
+        }
+    }
+    mode_index = chosen;
+    if (chosen >= 0) {
+        screen_width = list[chosen].w;
+        screen_height = list[chosen].h;
+    }
+
+    const int rows = (offered + columns - 1) / columns;
+    const int visible = VisibleModeRows();
+    mode_pane->fit_h = rows > visible ? 0 : 1;
+    mode_pane->view_h = rows > visible ? visible : rows;
+    mode_pane->scroll_y = 0;
+    GD_AnchorWindow(display_window, ANCHOR_HCENTRE, ANCHOR_TOP, 40,
+                    SU_DisplayWindowTop(rows, static_cast<int>(supported_depths.size())));
+}
+
+void RelabelModeSeparator() {
+    GD_RelabelSeparator(mode_separator, fullscreen ? "Screen mode" : "Window size");
+}
+
+void FullScreenChanged(Widget *, void *) {
+    RelabelModeSeparator();
+    FillModeTable();
+}
+
+void DepthSelected(Widget *, void *) {
+    screen_bpp = depth_table[supported_depths[static_cast<size_t>(depth_index)]].bpp;
+    BuildFullScreenModes();
+    FillModeTable();
+}
+
+void AspectChanged(Widget *, void *) {
+    if (mode_table != nullptr)
+        FillModeTable();
+}
+
+void OpenAdvanced(Widget *, void *) {
+    Window *window = GD_OpenWindow("Advanced display options");
+    GD_SetHelpPage(window, SU_HelpAddress("setup-display"));
+    GD_FixColumnWidths(window, 35);
+    CheckBox *aspect = GD_MakeCheckBox("Fix aspect ratio", &aspect_ratio_correct);
+    GD_Connect(aspect, "changed", AspectChanged, nullptr);
+    GD_Append(window, aspect);
+    if (current_family != vorl)
+        GD_Append(window, GD_MakeCheckBox("Graphical startup", &graphical_startup));
+    if (current_family != tamsk)
+        GD_Append(window, GD_MakeCheckBox("Show ENVORL screen on exit", &show_envorl));
+}
+
+void DisplayClosed(Widget *, void *) {
+    display_window = nullptr;
+    mode_separator = nullptr;
+    mode_pane = nullptr;
+    mode_table = nullptr;
+}
+
+} // namespace
+
+void SU_SetModeSource(const ModeSource *source) {
+    mode_source = source != nullptr ? source : &sdl_modes;
+    fullscreen_modes_built = false;
+}
+
+bool SU_FullScreenModeOffered(int w, int h, int aspect_correct) {
+    if ((w == 320 && h == 200) || (w == 640 && h == 400))
+        return true;
+    if (w == 320 && h == 240 && !aspect_correct)
+        return true;
+    return w >= 640 && h >= 480;
+}
+
+int SU_ModeColumns(int n) {
+    if (n <= 24)
+        return 3;
+    return n <= 40 ? 4 : 5;
+}
+
+int SU_DisplayWindowTop(int rows, int depths) {
+    if (rows <= 3)
+        return depths <= 1 ? 6 : 5;
+    if (depths > 1)
+        rows += 2;
+    return rows <= 13 ? 8 - (rows + 1) / 2 : 1;
+}
+
+void SU_OpenDisplayPage() {
+    BuildSupportedDepths();
+    BuildFullScreenModes();
+    if (!preferred_set) {
+        preferred = {screen_width, screen_height};
+        preferred_set = true;
+    }
+
+    Window *window = GD_OpenWindow("Display Configuration");
+    GD_SetHelpPage(window, SU_HelpAddress("setup-display"));
+    display_window = window;
+
+    CheckBox *full = GD_MakeCheckBox("Full screen", &fullscreen);
+    GD_Connect(full, "changed", FullScreenChanged, nullptr);
+    GD_Append(window, full);
+
+    if (supported_depths.size() > 1) {
+        GD_Append(window, GD_MakeSeparator("Color depth"));
+        Table *depths = GD_MakeTable(4);
+        for (size_t k = 0; k < supported_depths.size(); ++k) {
+            RadioButton *radio = GD_MakeRadioButton(depth_table[supported_depths[k]].name,
+                                                    &depth_index, static_cast<int>(k));
+            GD_Connect(radio, "selected", DepthSelected, nullptr);
+            GD_Append(depths, radio);
+        }
+        GD_Append(window, depths);
+    }
+
+    mode_separator = GD_MakeSeparator(nullptr);
+    GD_Append(window, mode_separator);
+    mode_table = GD_MakeTable(3);
+    mode_pane = GD_MakeScrollPane(0, 0, mode_table);
+    GD_Append(window, mode_pane);
+    RelabelModeSeparator();
+    FillModeTable();
+
+    WindowAction *advanced = GD_MakeAction('a', "Advanced");
+    GD_Connect(advanced, "pressed", OpenAdvanced, nullptr);
+    GD_PutAction(window, 1, advanced);
+    GD_Connect(window, "closed", DisplayClosed, nullptr);
 }

@@ -1,4 +1,5 @@
-// Gamepad and joystick configuration.
+// Gamepad and joystick configuration: the settings, the known controllers
+// and the "Gamepad/Joystick configuration" window.
 #pragma once
 
 extern int use_joystick, joystick_index;
@@ -7,4 +8,38 @@ extern int joystick_x_invert, joystick_y_invert, joystick_strafe_invert;
 // Which physical button each of the game's virtual buttons is.
 extern int joystick_physical_buttons[11];
 
+// One setting of a ready-made list: a configuration key and its value. The
+// values of "joyb_" keys are physical buttons. A list ends with a null key.
+struct JoystickSetting {
+    const char *key;
+    int value;
+};
+
+// A controller the program knows by the name and counts SDL reports. A
+// name ending in "*" stands for every name that begins with the text
+// before it; any other name must be equal in full.
+struct KnownController {
+    const char *name;
+    int axes;
+    int buttons;
+    int hats;
+    const JoystickSetting *settings;
+};
+
+constexpr int SU_KNOWN_CONTROLLERS = 18;
+extern const KnownController known_controllers[SU_KNOWN_CONTROLLERS];
+// Applied before every controller's own list.
+extern const JoystickSetting joystick_reset_settings[];
+
 void SU_AttachJoystickSettings();
+
+// The first row that matches, or null. A null name counts as empty.
+const KnownController *SU_FindKnownController(const char *name, int axes, int buttons, int hats);
+// Applies a list in order: "joyb_" keys with a button are handed the next
+// virtual button (from 0 for each list), which becomes that physical
+// button; "joyb_speed" is passed over while it means always run.
+void SU_ApplyJoystickSettings(const JoystickSetting *settings);
+
+// Opens the window. `executable` is the game's file name for the "Test"
+// action and `help_address` the window's help page; both outlive it.
+void SU_OpenJoystickPage(const char *executable, const char *help_address);

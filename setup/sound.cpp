@@ -2,7 +2,12 @@
 
 #include "common/d_game.h"
 #include "common/m_misc.h"
+#include "common/su_help.h"
 #include "config/m_config.h"
+#include "glyphdeck/glyphdeck.h"
+#include "setup/config_box.h"
+
+#include <cstring>
 
 int snd_sfxdevice = 3;
 int snd_musicdevice = 3;
@@ -69,4 +74,132 @@ void SU_AttachSoundSettings() {
     snd_pitchshift = defaults.pitchshift;
     sfx_volume = defaults.sfx;
     music_volume = defaults.music;
+}
+
+namespace {
+
+const char *const sfx_kinds[] = {"Disabled", "Digital", "PC speaker"};
+const char *const music_kinds[] = {"Disabled", "OPL (Adlib/SB)", "GUS (emulated)", "Native MIDI",
+                                   "CD audio"};
+const char *const opl_types[] = {"OPL2", "OPL3"};
+constexpr int sfx_devices[] = {0, 3, 1};
+constexpr int music_devices[] = {0, 3, 5, 8, 10};
+const char *const directory_only[] = {"__directory__", nullptr};
+const char *const cfg_files[] = {"cfg", nullptr};
+
+// The page's choices, kept while the program runs.
+int sfx_kind = 0;
+int music_kind = 0;
+int opl_type = 0;
+
+Table *music_panel = nullptr;
+
+int SfxKindOf(int device) {
+    if (device == 1)
+        return 2;
+    return device >= 3 ? 1 : 0;
+}
+
+int MusicKindOf(int device) {
+    switch (device) {
+    case 2:
+    case 3:
+    case 9:
+        return 1;
+    case 5:
+        return 2;
+    case 8:
+        return 3;
+    case 10:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+void ApplyChoices(Widget *, void *) {
+    if (sfx_kind >= 0 && sfx_kind <= 2)
+        snd_sfxdevice = sfx_devices[sfx_kind];
+    if (music_kind >= 0 && music_kind <= 4)
+        snd_musicdevice = music_devices[music_kind];
+    M_ReplaceString(&snd_dmxoption, opl_type == 1 ? "-opl3" : "");
+}
+
+void FillMusicPanel() {
+    GD_EmptyTable(music_panel);
+    switch (music_kind) {
+    case 1: {
+        opl_type = snd_dmxoption != nullptr && std::strstr(snd_dmxoption, "-opl3") != nullptr;
+        Dropdown *type = GD_MakeDropdown(&opl_type, opl_types, 2);
+        GD_Connect(type, "changed", ApplyChoices, nullptr);
+        GD_AppendAll(music_panel, GD_MakeLabel("OPL type"), type);
+        break;
+    }
+    case 2: {
+        FileSelector *path =
+            GD_MakeFileSelector(&gus_patch_path, 34, "Select path to GUS patches", directory_only);
+        SU_LimitToConfigString(path);
+        GD_AppendAll(music_panel, GD_MakeLabel("GUS patch path:"), GD_SPAN_RIGHT, path,
+                     GD_SPAN_RIGHT);
+        break;
+    }
+    case 3: {
+        FileSelector *path =
+            GD_MakeFileSelector(&timidity_cfg_path, 34, "Select Timidity config file", cfg_files);
+        SU_LimitToConfigString(path);
+        GD_AppendAll(music_panel, GD_MakeLabel("Timidity configuration file:"), GD_SPAN_RIGHT, path,
+                     GD_SPAN_RIGHT);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void MusicChanged(Widget *widget, void *data) {
+    ApplyChoices(widget, data);
+    FillMusicPanel();
+}
+
+void SoundClosed(Widget *, void *) {
+    music_panel = nullptr;
+}
+
+} // namespace
+
+void SU_OpenSoundPage() {
+    sfx_kind = SfxKindOf(snd_sfxdevice);
+    music_kind = MusicKindOf(snd_musicdevice);
+
+    Window *window = GD_OpenWindow("Sound configuration");
+    GD_SetHelpPage(window, SU_HelpAddress("setup-sound"));
+    GD_ChangeColumnCount(window, 2);
+    GD_FixColumnWidths(window, 19, 15);
+    GD_AnchorWindow(window, ANCHOR_HCENTRE, ANCHOR_TOP, 40, 5);
+
+    GD_Append(window, GD_MakeSeparator("Sound effects"));
+    Dropdown *sfx = GD_MakeDropdown(&sfx_kind, sfx_kinds, current_family == vorl ? 3 : 2);
+    GD_Connect(sfx, "changed", ApplyChoices, nullptr);
+    GD_AppendAll(window, GD_MakeLabel("Sound effects"), sfx, GD_MakeLabel("Sound channels"),
+                 GD_MakeIntSpinner(&snd_channels, 1, 8), GD_MakeLabel("SFX volume"),
+                 GD_MakeIntSpinner(&sfx_volume, 0, 15));
+    if (current_family == orvene) {
+        GD_AppendAll(window, GD_MakeLabel("Voice volume"), GD_MakeIntSpinner(&voice_volume, 0, 15),
+                     GD_MakeCheckBox("Show text with voices", &show_talk), GD_SPAN_RIGHT);
+    } else {
+        GD_AppendAll(window, GD_MakeCheckBox("Pitch-shifted sounds", &snd_pitchshift),
+                     GD_SPAN_RIGHT);
+    }
+
+    GD_Append(window, GD_MakeSeparator("Music"));
+    Dropdown *music = GD_MakeDropdown(&music_kind, music_kinds, current_family == tamsk ? 5 : 4);
+    GD_Connect(music, "changed", MusicChanged, nullptr);
+    GD_AppendAll(window, GD_MakeLabel("Music"), music, GD_MakeLabel("Music volume"),
+                 GD_MakeIntSpinner(&music_volume, 0, 15));
+
+    music_panel = GD_MakeTable(2);
+    GD_FixColumnWidths(music_panel, 19, 15);
+    GD_AppendAll(window, music_panel, GD_SPAN_RIGHT);
+    FillMusicPanel();
+    GD_Connect(window, "closed", SoundClosed, nullptr);
 }

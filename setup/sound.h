@@ -12,3 +12,6 @@ extern int snd_cachesize, opl_io_port, snd_pitchshift, voice_volume, show_talk;
 
 // Binds the sound variables of the chosen game and sets its defaults.
 void SU_AttachSoundSettings();
+
+// Opens the "Sound configuration" window.
+void SU_OpenSoundPage();

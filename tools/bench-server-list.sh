@@ -123,8 +123,14 @@ def run(program, servers_count):
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     def keys(*names):
         xenv = dict(os.environ, DISPLAY=display)
-        window = subprocess.run(["xdotool", "search", "--sync", "--name", "Quillane"], env=xenv,
-                                capture_output=True, text=True).stdout.split()[0]
+        found = []
+        for _ in range(100):
+            found = subprocess.run(["xdotool", "search", "--name", "Quillane"], env=xenv,
+                                   capture_output=True, text=True).stdout.split()
+            if found:
+                break
+            time.sleep(0.05)
+        window = found[0]
         subprocess.run(["xdotool", "windowfocus", "--sync", window], env=xenv)
         subprocess.run(["xdotool", "key", "--delay", "40", *names], env=xenv)
     result = {}
@@ -168,13 +174,13 @@ for arg in sys.argv[1:]:
     label, _, path = arg.rpartition("=") if "=" in arg else (arg, "", arg)
     programs.append((label or path, path))
 
-print(f"{'main loop':<28} {'search':<22} {'cpu in search':>13} {'wake-ups':>9} "
+print(f"{'main loop':<32} {'search':<22} {'cpu in search':>13} {'wake-ups':>9} "
       f"{'per s':>7} {'cpu after':>9} {'wake-ups/s after':>16} {'last row':>9}")
 for scenario, count in (("LAN, nobody answers", 0), ("LAN, 1000 servers", 1000)):
     for label, path in programs:
         r = run(path, count)
         last = f"{r['last_row']:.2f} s" if r.get("last_row") is not None else "-"
-        print(f"{label:<28} {scenario:<22} {r['search_cpu']:>11.2f} s {r['search_wakes']:>9} "
+        print(f"{label:<32} {scenario:<22} {r['search_cpu']:>11.2f} s {r['search_wakes']:>9} "
               f"{r['search_wakes'] / SEARCH_SECONDS:>7.0f} {r['after_cpu']:>7.2f} s "
               f"{r['after_wakes']:>16.1f} {last:>9} {r.get('note', '')}", flush=True)
 EOF

@@ -9,6 +9,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xdotool x11-utils locales
   console-data console-setup-linux imagemagick
+  python3 desktop-file-utils mandoc file iproute2
 )
 missing=()
 for p in "${packages[@]}"; do

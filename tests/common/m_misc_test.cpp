@@ -271,7 +271,7 @@ TEST(ConsoleTextToUtf8, FollowsTheUsersCharacterSetWithoutTouchingTheLocale) {
     {
         ScopedEnv all("LC_ALL", "C.UTF-8");
         HeapText text(M_ConsoleTextToUtf8("Gr\xc3\xbc\xc3\x9f \xff"));
-        EXPECT_STREQ(text.get(), "Gr\xc3\xbc\xc3\x9f \xff");
+        EXPECT_STREQ(text.get(), "Gr\xc3\xbc\xc3\x9f ?");
     }
     {
         ScopedEnv all("LC_ALL", "C");

@@ -84,7 +84,7 @@ TEST(LaunchFailures, OnlyAGameThatCannotStartMakesTheSetupToolFail) {
         EXPECT_TRUE(Exists(s.work() / "default.cfg"));
         if (c.status == 0) {
             EXPECT_EQ(ReadFile(s.record() / "args"), "game\n");
-            EXPECT_EQ(s.Err(), "");
+            EXPECT_EQ(s.Err().find("could not be started"), std::string::npos) << s.Err();
         } else {
             EXPECT_NE(s.Err().find("The game " + (s.bin() / "quillane-vorl") +
                                    " could not be started" + c.err),

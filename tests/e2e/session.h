@@ -118,6 +118,9 @@ class Session {
     const TempDir &record() const { return record_; }
     const TempDir &bin() const { return bin_; }
     void SetEnv(const std::string &entry) { env_.push_back(entry); }
+    // Runs the program at `path` (an installed one, say) instead of the
+    // session's own copy.
+    void UseProgram(const std::string &path) { program_ = path; }
 
     void Start(const std::vector<std::string> &args = {}) {
         pid_ = fork();
@@ -195,6 +198,11 @@ class Session {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return -1;
+    }
+    // Sends a signal to the program, as `kill` would.
+    void Signal(int sig) const {
+        if (pid_ > 0)
+            kill(pid_, sig);
     }
     bool Running() {
         int status;

@@ -144,11 +144,19 @@ TEST(HiddenKeys, TheSequenceSwitchesToTheAlternativeLayout) {
     s.Start();
     ASSERT_TRUE(s.WaitFor("Main Menu")) << s.Report();
     // A wrong key in the middle means starting again from the first key.
-    s.Keys({"Up", "Up", "Down", "x", "Down", "Left", "Right", "Left", "Right", "b", "a", "Return"});
-    s.Keys(
-        {"Up", "Up", "Up", "Down", "Down", "Left", "Right", "Left", "Right", "b", "a", "Return"});
-    // Had either completed the sequence, Escape would close its message box
-    // instead of opening the quit dialog.
+    // An incomplete sequence leaves its Enter to the menu, which opens the
+    // page its cursor is on; a complete one would show its message instead.
+    for (const std::vector<std::string> &attempt :
+         {std::vector<std::string>{"Up", "Up", "Down", "x", "Down", "Left", "Right", "Left",
+                                   "Right", "b", "a", "Return"},
+          std::vector<std::string>{"Up", "Up", "Up", "Down", "Down", "Left", "Right", "Left",
+                                   "Right", "b", "a", "Return"}}) {
+        s.Keys(attempt);
+        ASSERT_TRUE(s.WaitFor("ESC=Close")) << s.Report();
+        EXPECT_EQ(s.Screen().find("☺"), std::string::npos) << s.Screen();
+        s.Keys({"Escape"});
+        ASSERT_TRUE(s.WaitFor("ESC=Close", false)) << s.Report();
+    }
     s.Keys({"Escape"});
     ASSERT_TRUE(s.WaitFor("Exiting setup.")) << s.Report();
     EXPECT_EQ(s.Screen().find("☺"), std::string::npos);

@@ -1,27 +1,60 @@
 // Feeds arbitrary bytes to the configuration reader as both files of a
-// game, then writes them out again.
+// game, saves what was read through the real save path (the main file by a
+// new copy, the extra file, which has a second link, in place), and reads
+// the saved files back: saving that again must give the same files, or a
+// value was written in a form that reads back as something else.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
-#include "common/m_argv.h"
 #include "app/su_game.h"
+#include "common/m_argv.h"
 #include "config/m_config.h"
 
 namespace {
-std::string main_path, extra_path;
+std::string dir, main_path, extra_path;
 std::string args_storage[5];
 char *args[6];
+
+void RemoveDirectory() {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+}
+
+std::string Contents(const std::string &path) {
+    std::string out;
+    FILE *file = fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        abort();
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof(buffer), file)) > 0)
+        out.append(buffer, n);
+    fclose(file);
+    return out;
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    char dir[] = "/tmp/quillane-fuzz-XXXXXX";
-    if (mkdtemp(dir) == nullptr)
+    // In memory where possible: every save flushes to disk, which would
+    // otherwise take most of the time.
+    std::string pattern =
+        std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/quillane-fuzz-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr)
         abort();
-    main_path = std::string(dir) + "/main.cfg";
-    extra_path = std::string(dir) + "/extra.cfg";
+    dir = pattern;
+    atexit(RemoveDirectory);
+    main_path = dir + "/main.cfg";
+    extra_path = dir + "/extra.cfg";
+    // A second name for the extra file: saving it rewrites it in place,
+    // while the main file is replaced by a new copy.
+    FILE *extra = fopen(extra_path.c_str(), "wb");
+    if (extra == nullptr || fclose(extra) != 0 ||
+        link(extra_path.c_str(), (dir + "/extra-link.cfg").c_str()) != 0)
+        abort();
     args_storage[0] = "fuzz";
     args_storage[1] = "-config";
     args_storage[2] = main_path;
@@ -49,7 +82,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         fclose(file);
     }
     M_LoadConfiguration();
-    M_SaveConfigurationTo(main_path.c_str(), extra_path.c_str());
+    if (!M_SaveConfiguration())
+        abort();
+    const std::string main_saved = Contents(main_path), extra_saved = Contents(extra_path);
     M_LoadConfiguration();
+    if (!M_SaveConfiguration())
+        abort();
+    if (Contents(main_path) != main_saved || Contents(extra_path) != extra_saved)
+        abort();
     return 0;
 }

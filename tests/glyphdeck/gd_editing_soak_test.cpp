@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <random>
+#include <string>
 
 using gdedit::PLAIN_SYMBOL;
 using gdtest::ToolkitTest;
@@ -32,30 +33,63 @@ struct Settings {
     int32_t name_size = 0;
 };
 
+// The widgets of the open window, for aiming the stream at those whose
+// variable it has not changed yet.
+struct Targets {
+    Widget *check = nullptr, *radio = nullptr, *device = nullptr, *number = nullptr,
+           *name = nullptr, *spin = nullptr, *fspin = nullptr;
+    Widget *row_checks[20] = {};
+    ScrollPane *pane = nullptr;
+};
+
 // A scroll pane width: following the content, or a fixed narrower view.
 int pane_width(unsigned v) {
     return v == 0 ? 0 : static_cast<int>(v) * 12;
 }
 
-void open_windows(Settings &s, std::mt19937 &rng) {
+void open_windows(Settings &s, Targets &targets, std::mt19937 &rng) {
     Window *window = GD_OpenWindow("Soak");
     GD_AnchorWindow(window, ANCHOR_LEFT, ANCHOR_TOP, static_cast<int>(rng() % 8),
                     static_cast<int>(rng() % 4));
     Table *t = GD_MakeTable(2);
-    GD_AppendAll(
-        t, GD_MakeCheckBox("Check", &s.check), GD_MakeInvertedCheckBox("Inv", &s.inverted),
-        GD_MakeRadioButton("R0", &s.radio, 0), GD_MakeRadioButton("R1", &s.radio, 1),
-        GD_MakeRadioButton("R2", &s.radio, 2), GD_MakeDropdown(&s.device, devices, DEVICE_COUNT),
-        GD_MakeDropdown(&s.device2, devices, DEVICE_COUNT), GD_MakeIntBox(&s.number, 8),
-        GD_MakeTextBox(&s.name, s.name_size), GD_MakeFileSelector(&s.path, 12, "", nullptr),
-        GD_MakeIntSpinner(&s.spin, 0, 15), GD_MakeFloatSpinner(&s.fspin, 1.0f, 5.0f));
+    targets.check = GD_MakeCheckBox("Check", &s.check);
+    targets.radio = GD_MakeRadioButton("R1", &s.radio, 1);
+    targets.device = GD_MakeDropdown(&s.device, devices, DEVICE_COUNT);
+    targets.number = GD_MakeIntBox(&s.number, 8);
+    targets.name = GD_MakeTextBox(&s.name, s.name_size);
+    targets.spin = GD_MakeIntSpinner(&s.spin, 0, 15);
+    targets.fspin = GD_MakeFloatSpinner(&s.fspin, 1.0f, 5.0f);
+    GD_AppendAll(t, targets.check, GD_MakeInvertedCheckBox("Inv", &s.inverted),
+                 GD_MakeRadioButton("R0", &s.radio, 0), targets.radio,
+                 GD_MakeRadioButton("R2", &s.radio, 2), targets.device,
+                 GD_MakeDropdown(&s.device2, devices, DEVICE_COUNT), targets.number, targets.name,
+                 GD_MakeFileSelector(&s.path, 12, "", nullptr), targets.spin, targets.fspin);
     Table *rows = GD_MakeTable(3);
     for (int i = 0; i < 20; ++i) {
-        GD_AppendAll(rows, GD_MakeLabel("row"), GD_MakeCheckBox("on", &s.row_checks[i]),
+        targets.row_checks[i] = GD_MakeCheckBox("on", &s.row_checks[i]);
+        GD_AppendAll(rows, GD_MakeLabel("row"), targets.row_checks[i],
                      GD_MakeIntSpinner(&s.row_spins[i], -5, 5));
     }
-    GD_Append(t, GD_MakeScrollPane(pane_width(rng() % 3), 6, rows));
+    targets.pane = GD_MakeScrollPane(pane_width(rng() % 3), 6, rows);
+    GD_Append(t, targets.pane);
     GD_Append(window, t);
+}
+
+// A click in the middle of a widget, once the screen shows it.
+void click_on(const Widget *w, int column = -1) {
+    gdtest::ClickCell(column >= 0 ? w->x + column : w->x + w->w / 2, w->y);
+}
+
+// A check box of the pane's rows that its view shows, if any.
+int visible_row_check(const Targets &t) {
+    const ScrollPane *p = t.pane;
+    for (int i = 0; i < 20; ++i) {
+        const Widget *c = t.row_checks[i];
+        if (c->y >= p->y && c->y < p->y + p->view_h && c->x >= p->x && c->x < p->x + p->view_w) {
+            return i;
+        }
+    }
+    return -1;
 }
 
 bool accepted(uint32_t cp) {
@@ -98,7 +132,9 @@ void check(const Settings &s) {
 class EditingSoakTest : public ToolkitTest {};
 
 TEST_F(EditingSoakTest, RandomKeysAndClicksKeepEveryVariableValid) {
-    std::mt19937 rng(20261220);
+    const unsigned seed = gdtest::SoakSeed(20261220);
+    SCOPED_TRACE("GD_SOAK_SEED=" + std::to_string(seed));
+    std::mt19937 rng(seed);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     static const int keys[] = {SDLK_RETURN,   SDLK_ESCAPE,    SDLK_LEFT,   SDLK_RIGHT,
                                SDLK_UP,       SDLK_DOWN,      SDLK_TAB,    SDLK_PAGEUP,
@@ -114,18 +150,49 @@ TEST_F(EditingSoakTest, RandomKeysAndClicksKeepEveryVariableValid) {
     // That the stream really reaches the widgets: each kind stored something.
     bool named = false, numbered = false, spun = false, fspun = false, chose = false,
          toggled = false, selected = false, scrolled_rows = false;
+    Targets targets;
     for (int step = 0; step < 25000; ++step) {
         if (GD_TopWindow() == nullptr) {
             // A new size for the name box each time: 0 up to a few.
             s.name_size = pick(0, 6);
             std::free(s.name);
             s.name = nullptr;
-            open_windows(s, rng);
+            open_windows(s, targets, rng);
             ++opened;
             gdedit::Paint();
         }
         const int kind = pick(0, 9);
-        if (kind <= 2) {
+        // Now and then the stream is aimed at a widget it has not changed
+        // yet, through the same keys and clicks a user would use, so that
+        // every seed reaches them all.
+        if (step % 250 == 249 && GD_WindowCount() == 1) {
+            gdedit::Paint();
+            if (!chose) {
+                click_on(targets.device);
+                gdedit::Press(SDLK_DOWN);
+                gdedit::Press(SDLK_RETURN);
+            } else if (!named && s.name_size > 0) {
+                click_on(targets.name, 0);
+                gdedit::Type("n");
+                gdedit::Press(SDLK_RETURN);
+            } else if (!numbered) {
+                click_on(targets.number, 0);
+                gdedit::Type("7");
+                gdedit::Press(SDLK_RETURN);
+            } else if (!spun || !fspun) {
+                click_on(spun ? targets.fspin : targets.spin, 0);
+            } else if (!toggled) {
+                click_on(targets.check, 1);
+            } else if (!selected) {
+                click_on(targets.radio, 1);
+            } else if (const int row = visible_row_check(targets); !scrolled_rows && row >= 0) {
+                click_on(targets.row_checks[row], 1);
+                for (int i = row; i < 15; ++i) {
+                    gdedit::Press(SDLK_DOWN);
+                }
+                gdedit::Press(SDLK_SPACE, ' ');
+            }
+        } else if (kind <= 2) {
             gdedit::Press(keys[pick(0, static_cast<int>(std::size(keys)) - 1)]);
         } else if (kind <= 4) {
             gdedit::Press(PLAIN_SYMBOL, static_cast<Uint16>(typed[pick(0, sizeof typed - 2)]));

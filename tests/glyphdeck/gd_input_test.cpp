@@ -92,16 +92,61 @@ TEST_F(InputTest, ModifiersAreCounted) {
     EXPECT_EQ(GD_ModifierHeld(GD_CTRL_KEYS), 1);
     EXPECT_EQ(GD_ModifierHeld(3), 0);
     gdtest::PushKeyUp(SDLK_RCTRL);
-    // The counters are not clamped: a release without a press leaves Ctrl
-    // below zero, so the next press does not make it count as held.
-    gdtest::PushKeyUp(SDLK_RCTRL);
-    PushKey(SDLK_LCTRL, 0, false);
     DrainInput();
     EXPECT_EQ(GD_ModifierHeld(GD_CTRL_KEYS), 0);
+}
+
+// Keys pressed while another window had the focus: their releases come
+// without a press, and gaining the focus takes over the keyboard's state.
+TEST_F(InputTest, ModifierCountersNeverGoBelowZeroAndFollowTheFocus) {
+    struct Case {
+        SDLKey sym;
+        int modifier;
+    };
+    for (Case c : {Case{SDLK_LSHIFT, GD_SHIFT_KEYS}, Case{SDLK_RCTRL, GD_CTRL_KEYS},
+                   Case{SDLK_LALT, GD_ALT_KEYS}, Case{SDLK_RMETA, GD_ALT_KEYS}}) {
+        SCOPED_TRACE(c.sym);
+        gdtest::PushKeyUp(c.sym);
+        gdtest::PushKeyUp(c.sym);
+        PushKey(c.sym, 0, false);
+        DrainInput();
+        EXPECT_EQ(GD_ModifierHeld(c.modifier), 1);
+        gdtest::PushKeyUp(c.sym);
+        DrainInput();
+        EXPECT_EQ(GD_ModifierHeld(c.modifier), 0);
+    }
+
+    SDL_Event focus{};
+    focus.type = SDL_ACTIVEEVENT;
+    focus.active.gain = 1;
+    focus.active.state = SDL_APPINPUTFOCUS;
+    // Shift already held as the window gains the focus: Shift+Tab counts.
+    SDL_SetModState(KMOD_LSHIFT);
+    SDL_PushEvent(&focus);
+    PushKey(SDLK_TAB, 9);
+    EXPECT_EQ(DrainInput(), std::vector<int>{KEY_TAB});
+    EXPECT_EQ(GD_ModifierHeld(GD_SHIFT_KEYS), 1);
+    gdtest::PushKeyUp(SDLK_LSHIFT);
+    DrainInput();
+    EXPECT_EQ(GD_ModifierHeld(GD_SHIFT_KEYS), 0);
+    // A counter left high by a release that never came starts again too.
     PushKey(SDLK_LCTRL, 0, false);
     DrainInput();
-    EXPECT_EQ(GD_ModifierHeld(GD_CTRL_KEYS), 1);
-    gdtest::PushKeyUp(SDLK_LCTRL);
+    SDL_SetModState(KMOD_NONE);
+    SDL_PushEvent(&focus);
+    DrainInput();
+    EXPECT_EQ(GD_ModifierHeld(GD_CTRL_KEYS), 0);
+    // Losing the focus, or gaining only the pointer, changes nothing.
+    PushKey(SDLK_RALT, 0, false);
+    DrainInput();
+    focus.active.gain = 0;
+    SDL_PushEvent(&focus);
+    focus.active.gain = 1;
+    focus.active.state = SDL_APPMOUSEFOCUS;
+    SDL_PushEvent(&focus);
+    DrainInput();
+    EXPECT_EQ(GD_ModifierHeld(GD_ALT_KEYS), 1);
+    gdtest::PushKeyUp(SDLK_RALT);
     DrainInput();
 }
 

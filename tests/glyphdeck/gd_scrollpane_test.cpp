@@ -244,4 +244,39 @@ TEST_F(ScrollPaneTest, ShrinkingContentScrollsBack) {
     EXPECT_EQ(pane->scroll_y, 2);
 }
 
+// The pane's cell is taller and wider than its view (a tall label beside it,
+// a wide one below): clicks there, over content the view does not show,
+// go nowhere; inside the view they still reach the content.
+TEST_F(ScrollPaneTest, ClicksOutsideTheViewReachNothingHidden) {
+    int32_t ticks[8] = {};
+    Table *list = GD_MakeTable(1);
+    for (int32_t &tick : ticks) {
+        GD_Append(list, GD_MakeCheckBox("hidden?", &tick));
+    }
+    window = OpenBareWindow(4, 3);
+    Table *form = GD_MakeTable(2);
+    pane = GD_MakeScrollPane(12, 3, list);
+    GD_AppendAll(form, pane, GD_MakeLabel("a\nb\nc\nd\ne\nf\ng"),
+                 GD_MakeLabel("a label wider than the view"), GD_EMPTY_CELL);
+    GD_Append(window, form);
+    Paint();
+    ASSERT_EQ(pane->y, 3);
+    ASSERT_EQ(pane->h, 7); // the cell's height; the view is 3 rows
+    ASSERT_EQ(pane->w, 27);
+    struct Case {
+        int x, y;
+    };
+    for (Case c : {Case{5, 6}, Case{5, 8}, Case{10, 9}, Case{20, 4}, Case{26, 6}}) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        ClickCell(c.x, c.y);
+        Paint();
+        for (int i = 0; i < 8; ++i) {
+            EXPECT_EQ(ticks[i], 0) << i;
+        }
+    }
+    ClickCell(5, 4);
+    EXPECT_EQ(ticks[1], 1);
+    EXPECT_EQ(Text(4, 6, 12).find("hidden"), std::string::npos);
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include "gd_test_support.h"
 
 #include <random>
+#include <string>
 
 using gdtest::ToolkitTest;
 
@@ -13,14 +14,6 @@ std::mt19937 rng(20261220);
 
 int Rand(int lo, int hi) {
     return std::uniform_int_distribution<int>(lo, hi)(rng);
-}
-
-// Net presses of each modifier key the stream sent, to balance at the end:
-// the counters are shared by every test of the program.
-int modifier_balance[SDLK_LAST] = {};
-
-bool IsModifier(int sym) {
-    return sym >= SDLK_RSHIFT && sym <= SDLK_LMETA;
 }
 
 void OpenRandomWindow(Widget *, void *);
@@ -86,9 +79,7 @@ void PushRandomEvent() {
         const int sym = Rand(0, 1) ? keys[Rand(0, 9)] : Rand(0, 70000);
         gdtest::SetSymbol(e.key.keysym, sym);
         e.key.keysym.unicode = static_cast<Uint16>(Rand(0, 0xFFFF));
-        if (SDL_PushEvent(&e) == 0 && IsModifier(sym)) {
-            modifier_balance[sym] += e.type == SDL_KEYDOWN ? 1 : -1;
-        }
+        SDL_PushEvent(&e);
         return;
     }
     case 3:
@@ -158,6 +149,9 @@ void CheckConsistent() {
 class SoakTest : public ToolkitTest {};
 
 TEST_F(SoakTest, RandomEventStreamKeepsTheDesktopConsistent) {
+    const unsigned seed = gdtest::SoakSeed(20261220);
+    rng.seed(seed);
+    SCOPED_TRACE("GD_SOAK_SEED=" + std::to_string(seed));
     for (int round = 0; round < 4000; ++round) {
         if (GD_WindowCount() < 2) {
             OpenRandomWindow(nullptr, nullptr);
@@ -174,17 +168,8 @@ TEST_F(SoakTest, RandomEventStreamKeepsTheDesktopConsistent) {
         }
     }
     gdtest::DrainInput();
-    // Undo the modifier presses and releases the stream left unbalanced.
-    for (int sym = SDLK_RSHIFT; sym <= SDLK_LMETA; ++sym) {
-        for (; modifier_balance[sym] > 0; --modifier_balance[sym]) {
-            gdtest::PushKeyUp(sym);
-            gdtest::DrainInput();
-        }
-        for (; modifier_balance[sym] < 0; ++modifier_balance[sym]) {
-            gdtest::PushKey(sym, 0, false);
-            gdtest::DrainInput();
-        }
-    }
+    // The modifier counters are shared by every test of the program.
+    gdtest::ReleaseAllModifiers();
     for (int m = 0; m < 3; ++m) {
         EXPECT_EQ(GD_ModifierHeld(m), 0);
     }

@@ -1,6 +1,8 @@
 #include "gd_editing_support.h"
 
+#include <cfloat>
 #include <climits>
+#include <cmath>
 
 using gdedit::OpenBareWindow;
 using gdedit::Paint;
@@ -194,6 +196,81 @@ TEST_F(SpinnerTest, ValueOutsideTheRangeRunsOverTheRightArrow) {
     value = INT32_MAX;
     Press(SDLK_RIGHT);
     EXPECT_EQ(value, 15);
+}
+
+// Several keys in one batch, before any redraw: the focus change that ends
+// the batch must not go back to the value of the last draw.
+TEST_F(SpinnerTest, StepsBeforeTheNextDrawSurviveAFocusChange) {
+    int32_t value = 8;
+    float f = 2.0f;
+    CLOSE_WINDOWS_AT_END();
+    Spinner *s = Show(GD_MakeIntSpinner(&value, 0, 15));
+    for (int sym : {SDLK_RIGHT, SDLK_RIGHT, SDLK_DOWN}) {
+        gdtest::PushKey(sym);
+    }
+    GD_RouteInput();
+    EXPECT_EQ(s->has_focus, 0);
+    EXPECT_EQ(value, 10);
+    // And back up, with a click on the left arrow first.
+    gdtest::PushKey(SDLK_UP);
+    GD_RouteInput();
+    ClickCell(10, 5);
+    gdtest::PushKey(SDLK_LEFT);
+    gdtest::PushKey(SDLK_DOWN);
+    GD_RouteInput();
+    EXPECT_EQ(value, 8);
+
+    GD_DismissWindow(window);
+    Spinner *fs = Show(GD_MakeFloatSpinner(&f, 1.0f, 5.0f));
+    for (int sym : {SDLK_RIGHT, SDLK_RIGHT, SDLK_RIGHT, SDLK_DOWN}) {
+        gdtest::PushKey(sym);
+    }
+    GD_RouteInput();
+    EXPECT_EQ(fs->has_focus, 0);
+    EXPECT_FLOAT_EQ(f, 2.3f);
+}
+
+// A focus change outside an edit reads back the shown value, from the
+// variable as it is at that moment; values that cannot be shown whole stay.
+TEST_F(SpinnerTest, FocusChangesKeepWhatCannotBeShownWhole) {
+    struct Case {
+        float before;
+        float after;
+    };
+    const Case cases[] = {
+        {2.06f, 2.1f},                        // rounded to the shown decimals
+        {FLT_MAX, FLT_MAX},                   // its text is longer than the buffer
+        {-FLT_MAX, -FLT_MAX}, {1e22f, 1e22f}, // 24 characters and more
+        {99999.0f, 99999.0f},                 // fits: read back as it is (the range is wide)
+        {INFINITY, INFINITY},                 // "inf" reads back as itself
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.before);
+        float f = 0.0f;
+        CLOSE_WINDOWS_AT_END();
+        Spinner *fs = Show(GD_MakeFloatSpinner(&f, -INFINITY, INFINITY));
+        f = c.before;
+        GD_FocusWidget(window, window->cells[1]);
+        EXPECT_EQ(fs->has_focus, 0);
+        EXPECT_FLOAT_EQ(f, c.after);
+        GD_DismissWindow(window);
+    }
+    float f = NAN;
+    CLOSE_WINDOWS_AT_END();
+    Spinner *fs = Show(GD_MakeFloatSpinner(&f, 1.0f, 5.0f));
+    gdtest::PushKey(SDLK_DOWN);
+    GD_RouteInput();
+    EXPECT_EQ(fs->has_focus, 0);
+    EXPECT_TRUE(std::isnan(f));
+    gdtest::PushKey(SDLK_UP);
+    GD_RouteInput();
+    EXPECT_TRUE(std::isnan(f));
+    // An arrow on a value that is not a number starts from the minimum.
+    Press(SDLK_RIGHT);
+    EXPECT_EQ(f, 1.0f);
+    f = NAN;
+    Press(SDLK_LEFT);
+    EXPECT_EQ(f, 1.0f);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -114,6 +115,26 @@ inline std::string Attrs(int x, int y, int w) {
         }
     }
     return s;
+}
+
+// The seed of a soak test: GD_SOAK_SEED when set, else the test's own. A
+// failing run names it, so that it can be repeated.
+inline unsigned SoakSeed(unsigned fallback) {
+    const char *text = std::getenv("GD_SOAK_SEED");
+    return text != nullptr && *text != '\0' ? static_cast<unsigned>(std::strtoul(text, nullptr, 0))
+                                            : fallback;
+}
+
+// Lets the toolkit take the keyboard's state as it is now, as it does when
+// the window gains the focus: no modifier is held afterwards.
+inline void ReleaseAllModifiers() {
+    SDL_SetModState(KMOD_NONE);
+    SDL_Event focus{};
+    focus.type = SDL_ACTIVEEVENT;
+    focus.active.gain = 1;
+    focus.active.state = SDL_APPINPUTFOCUS;
+    SDL_PushEvent(&focus);
+    DrainInput();
 }
 
 // A started toolkit with an empty desktop, stopped again afterwards.

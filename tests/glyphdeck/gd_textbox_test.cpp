@@ -2,6 +2,8 @@
 
 #include <cctype>
 #include <climits>
+#include <string>
+#include <vector>
 
 using gdedit::CountRaise;
 using gdedit::HeapString;
@@ -135,14 +137,57 @@ TEST_F(TextBoxTest, SizeLimitCountsCharactersNotBytes) {
     }
 }
 
-TEST_F(TextBoxTest, StoredTextLongerThanTheLimitIsCut) {
-    HeapString text("abcdef\xC3\xA9");
-    CLOSE_WINDOWS_AT_END();
-    Show(GD_MakeTextBox(&text.text, 3));
-    EXPECT_EQ(Text(10, 5, 4), "abc ");
-    Press(SDLK_RETURN);
-    Press(SDLK_RETURN);
-    EXPECT_EQ(text.str(), "abc");
+// Texts from a file or the environment that the box cannot hold whole or
+// cannot show (longer than its size, bytes that are not UTF-8) stay as they
+// are through an edit that changes nothing; an edit works on what is shown.
+TEST_F(TextBoxTest, TextsItCannotHoldOrShowStayUnlessEdited) {
+    struct Case {
+        const char *stored;
+        int size;
+        const char *shown;     // the box's 5 columns
+        std::vector<int> edit; // keys between the two Enters
+        const char *after;
+    };
+    const Case cases[] = {
+        {"abcdef\xC3\xA9", 3, "abc ", {}, "abcdef\xC3\xA9"},
+        {"abcdef\xC3\xA9", 3, "abc ", {SDLK_BACKSPACE}, "ab"},
+        {"abcdef\xC3\xA9", 3, "abc ", {SDLK_BACKSPACE, 'x'}, "abx"},
+        // Latin-1 "café", "Mühle", a lone continuation byte, a cut sequence.
+        {"caf\xE9", 4, "caf? ", {}, "caf\xE9"},
+        {"M\xFChle", 4, "M?hl ", {}, "M\xFChle"},
+        {"a\xA9"
+         "b",
+         4,
+         "a?b  ",
+         {'c'},
+         "a\xA9"
+         "bc"},
+        {"ab\xC3", 4, "ab?  ", {SDLK_BACKSPACE}, "ab"},
+        {"\xE9\xE9\xE9", 4, "???  ", {SDLK_BACKSPACE, 'z'}, "\xE9\xE9z"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stored);
+        HeapString text(c.stored);
+        changes = 0;
+        CLOSE_WINDOWS_AT_END();
+        TextBox *box = Show(GD_MakeTextBox(&text.text, c.size));
+        EXPECT_EQ(Text(10, 5, 5).substr(0, std::string(c.shown).size()), c.shown);
+        Press(SDLK_RETURN);
+        for (int key : c.edit) {
+            if (key < 128 && key != SDLK_BACKSPACE) {
+                Type(std::string(1, static_cast<char>(key)).c_str());
+            } else {
+                Press(key);
+            }
+        }
+        Press(SDLK_RETURN);
+        EXPECT_EQ(text.str(), c.after);
+        EXPECT_EQ(changes, 1);
+        // Shown the same way again after the edit.
+        Paint();
+        EXPECT_EQ(box->editing, 0);
+        GD_DismissWindow(window);
+    }
 }
 
 TEST_F(TextBoxTest, EmptyTextPointer) {

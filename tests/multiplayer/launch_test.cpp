@@ -101,6 +101,17 @@ TEST(Launch, TheResponseFileGoesToTheTemporaryDirectory) {
     EXPECT_EQ(ReadFile(by_tmpdir.record / "args"), "@" + (other / "quillane.rsp") + "\n");
 }
 
+TEST(Launch, AnEmptyTemporaryDirectoryCountsAsUnset) {
+    // Not the root directory: both empty means the working directory, and
+    // an empty TEMP leaves the choice to TMPDIR.
+    Launch both_empty(true, "", {"TEMP=", "TMPDIR="});
+    ASSERT_EQ(both_empty.result.status, 0) << both_empty.result.err;
+    EXPECT_EQ(ReadFile(both_empty.record / "args"), "@./quillane.rsp\n");
+    TempDir other;
+    Launch temp_empty(true, "", {"TEMP=", "TMPDIR=" + other.path()});
+    EXPECT_EQ(ReadFile(temp_empty.record / "args"), "@" + (other / "quillane.rsp") + "\n");
+}
+
 TEST(Launch, AMissingGameGivesMinusOneAndLeavesNothing) {
     Launch launch(false, "-x", {"TEMP"});
     ASSERT_EQ(launch.result.status, 0) << launch.result.err;

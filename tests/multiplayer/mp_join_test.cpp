@@ -84,7 +84,7 @@ class ServerListTest : public gdtest::ToolkitTest {
         mp_options = MultiplayerOptions{};
         current_family = vorl;
         MP_SetGame(installed_, "quillane-vorl", nullptr);
-        MP_NewGameSelector(); // brings the selection into range
+        GD_Dispose(MP_NewGameSelector()); // brings the selection into range
     }
     void TearDown() override {
         arg_count = 0;
@@ -231,6 +231,25 @@ TEST_F(ServerListTest, PickingAServer) {
         }
         while (GD_WindowCount() > windows)
             GD_DismissWindow(GD_TopWindow());
+    }
+}
+
+TEST_F(ServerListTest, ConnectingWithoutAnAddressOnlyAsksForOne) {
+    for (const char *address : {static_cast<const char *>(nullptr), "", "   ", " \t "}) {
+        std::free(mp_options.connect_address);
+        mp_options.connect_address = address != nullptr ? gdedit::HeapText(address) : nullptr;
+        const int windows = GD_WindowCount();
+        MP_Connect(nullptr, nullptr);
+        ASSERT_EQ(GD_WindowCount(), windows + 1) << '"' << (address ? address : "none") << '"';
+        std::string shown;
+        for (Widget *cell : GD_TopWindow()->cells) {
+            if (GD_IsWidgetEntry(cell) && cell->widget_kind == &gd_label_kind)
+                shown += LabelText(cell);
+        }
+        // A label keeps its lines apart with terminators.
+        const char expected[] = "Please enter a server address\0to connect to.";
+        EXPECT_EQ(shown, std::string(expected, sizeof(expected) - 1));
+        GD_DismissWindow(GD_TopWindow());
     }
 }
 

@@ -188,6 +188,16 @@ TEST_F(QueryEngine, LanSearchNobodyAnswersThreeBroadcastsThenEnds) {
     listener.answers = false;
     servers_ = {&listener};
     ASSERT_EQ(NET_StartLanSearch(), 1);
+    // A main loop that waits learns when the engine is next due: now, then
+    // when the broadcast is to be repeated.
+    EXPECT_EQ(NET_QueryNextDeadline(), 0);
+    NET_PollQueries(AddRow, &rows_);
+    Serve(true);
+    EXPECT_EQ(NET_QueryNextDeadline(), 2001);
+    fake_now += 1000;
+    EXPECT_EQ(NET_QueryNextDeadline(), 1001);
+    fake_now -= 1000;
+    EXPECT_GE(NET_QuerySocket(), 0);
     const uint32_t end = Run(10000);
     EXPECT_EQ(listener.queries, (std::vector<uint32_t>{start_, start_ + 2001, start_ + 4002}));
     EXPECT_EQ(end, start_ + 6003);

@@ -38,9 +38,14 @@ TEST(ConvertToUtf8, ConvertsFromTheGivenCharacterSet) {
         // Bytes that are no character of the set become '?'.
         {"a\x80z", "ASCII", "a?z"},
         {"\x82\xa0x\x82", "SHIFT_JIS", "\xe3\x81\x82x?"},
-        // UTF-8 passes through unchanged, invalid bytes included.
-        {"Gr\xc3\xbc\xc3\x9f \xff", "UTF-8", "Gr\xc3\xbc\xc3\x9f \xff"},
-        {"\xfe", "utf8", "\xfe"},
+        // UTF-8 passes through unchanged, but what is no valid UTF-8 (a
+        // stray byte, a character cut off at the end, an over-long form)
+        // becomes '?'.
+        {"Gr\xc3\xbc\xc3\x9f \xff", "UTF-8", "Gr\xc3\xbc\xc3\x9f ?"},
+        {"\xfe", "utf8", "?"},
+        {"ab\xe2\x82", "UTF-8", "ab??"},
+        {"\xc0\xafx", "UTF-8", "??x"},
+        {"\xe2\x82\xac", "utf8", "\xe2\x82\xac"},
         // A character set iconv does not know keeps only ASCII.
         {"ok\xe9", "NO-SUCH-CHARSET", "ok?"},
     };

@@ -23,11 +23,12 @@ bool DriverIs(const char *expected) {
 TEST(VideoDriver, SetFromTheSettingWhenTheUserNamedNone) {
     EXPECT_EQ(RunInChild([] {
                   unsetenv("SDL_VIDEODRIVER");
-                  SU_SetVideoDriver(); // empty setting: nothing
-                  if (!DriverIs(nullptr))
+                  // empty setting: nothing; it says whether it set the driver
+                  if (SU_SetVideoDriver() != 0 || !DriverIs(nullptr))
                       _exit(1);
                   M_ReplaceString(&video_driver, "x11");
-                  SU_SetVideoDriver();
+                  if (SU_SetVideoDriver() != 1)
+                      _exit(3);
                   _exit(DriverIs("x11") ? 0 : 2);
               }),
               0);
@@ -37,8 +38,8 @@ TEST(VideoDriver, TheUsersEnvironmentWinsThenAndLater) {
     EXPECT_EQ(RunInChild([] {
                   setenv("SDL_VIDEODRIVER", "dummy", 1);
                   M_ReplaceString(&video_driver, "x11");
-                  SU_SetVideoDriver();
-                  SU_SetVideoDriver();
+                  if (SU_SetVideoDriver() != 0 || SU_SetVideoDriver() != 0)
+                      _exit(2);
                   _exit(DriverIs("dummy") ? 0 : 1);
               }),
               0);

@@ -1,0 +1,163 @@
+#include "setup/joystick_button.h"
+
+#include <cstring>
+
+#include "common/i_system.h"
+#include "config/m_controls.h"
+#include "glyphdeck/glyphdeck.h"
+#include "platform/p_joystick.h"
+#include "setup/joystick.h"
+
+int *const su_virtual_buttons[SU_VIRTUAL_BUTTONS] = {
+    &joyb_fire,       &joyb_use,           &joyb_strafe,         &joyb_speed,
+    &joyb_strafeleft, &joyb_straferight,   &joyb_prevweapon,     &joyb_nextweapon,
+    &joyb_jump,       &joyb_menu_activate, &joyb_toggle_automap,
+};
+
+namespace {
+
+constexpr int capture_width = 10;
+constexpr int always_run = 20; // "joyb_speed" from here on: always run
+
+bool AlwaysRun(const int *variable) {
+    return variable == &joyb_speed && *variable >= always_run;
+}
+
+int CaptureHook(SDL_Event *event, void *data) {
+    auto *capture = static_cast<ButtonCapture *>(data);
+    if (event->type != SDL_JOYBUTTONDOWN)
+        return 0;
+    const int physical = event->jbutton.button;
+
+    SU_RenumberVirtualButtons();
+    int virtual_button = -1;
+    for (int i = 0; i < SU_VIRTUAL_BUTTONS; ++i) {
+        if (su_virtual_buttons[i] == capture->variable)
+            virtual_button = i;
+    }
+    if (virtual_button < 0)
+        I_Error("Couldn't find virtual button");
+
+    if (capture->check_conflicts) {
+        for (int *variable : su_virtual_buttons) {
+            if (*variable >= 0 && !AlwaysRun(variable) && SU_PhysicalButton(*variable) == physical)
+                *variable = -1;
+        }
+    }
+    *capture->variable = virtual_button;
+    joystick_physical_buttons[virtual_button] = physical;
+    GD_DismissWindow(capture->prompt_window);
+    return 1;
+}
+
+void CaptureClosed(Widget *, void *data) {
+    auto *capture = static_cast<ButtonCapture *>(data);
+    P_Joysticks().close(capture->joystick);
+    capture->joystick = nullptr;
+    GD_SetRawEventHook(nullptr, nullptr);
+    P_SetJoystickEvents(0);
+    P_StopJoysticks();
+    capture->prompt_window = nullptr;
+}
+
+void StartCapture(ButtonCapture *capture) {
+    if (capture->prompt_window != nullptr)
+        return;
+    capture->check_conflicts = GD_ModifierHeld(GD_SHIFT_KEYS) ? 0 : 1;
+    if (!P_StartJoysticks())
+        return;
+    const JoystickOps &ops = P_Joysticks();
+    SDL_Joystick *joystick = nullptr;
+    if (joystick_index >= 0 && joystick_index < ops.count())
+        joystick = ops.open(joystick_index);
+    if (joystick == nullptr) {
+        P_StopJoysticks();
+        GD_ShowMessage(nullptr, "%s", "Please configure a controller first!");
+        return;
+    }
+    capture->joystick = joystick;
+    capture->prompt_window =
+        GD_ShowMessage(nullptr, "%s", "Press the new button on the controller...");
+    GD_SetRawEventHook(CaptureHook, capture);
+    GD_Connect(capture->prompt_window, "closed", CaptureClosed, capture);
+    P_SetJoystickEvents(1);
+}
+
+void CaptureMeasure(Widget *widget) {
+    widget->w = capture_width;
+    widget->h = 1;
+}
+
+void CaptureDraw(Widget *widget) {
+    const auto *capture = static_cast<ButtonCapture *>(widget);
+    char text[capture_width + 1];
+    const int value = *capture->variable;
+    if (value < 0)
+        GD_FormatText(text, sizeof text, "(none)");
+    else
+        GD_FormatText(text, sizeof text, "BUTTON #%i", SU_PhysicalButton(value) + 1);
+    GD_TintBackground(widget);
+    GD_SetInk(PAL_BRIGHT_WHITE);
+    GD_PrintClipped(text);
+    for (int i = static_cast<int>(strlen(text)); i < capture_width; ++i)
+        GD_PrintClipped(" ");
+}
+
+int CaptureKey(Widget *widget, int key) {
+    auto *capture = static_cast<ButtonCapture *>(widget);
+    if (key == KEY_ENTER) {
+        StartCapture(capture);
+        return 1;
+    }
+    if (key == KEY_BKSP || key == KEY_DEL)
+        *capture->variable = -1;
+    return 0;
+}
+
+int CaptureMouse(Widget *widget, int, int, int code) {
+    if (code != GD_CLICK_LEFT)
+        return 0;
+    StartCapture(static_cast<ButtonCapture *>(widget));
+    return 1;
+}
+
+void CaptureDestroy(Widget *) {}
+
+} // namespace
+
+const WidgetKind su_button_capture_kind = {
+    GD_FocusAlways, CaptureMeasure, CaptureDraw, CaptureKey,
+    CaptureDestroy, CaptureMouse,   nullptr,     nullptr,
+};
+
+ButtonCapture *SU_MakeButtonCapture(int *variable) {
+    auto *capture = new ButtonCapture;
+    GD_WidgetSetup(capture, &su_button_capture_kind);
+    capture->variable = variable;
+    return capture;
+}
+
+int SU_PhysicalButton(int value) {
+    if (value < 0)
+        return -1;
+    if (value < SU_VIRTUAL_BUTTONS)
+        return joystick_physical_buttons[value];
+    return value;
+}
+
+void SU_RenumberVirtualButtons() {
+    // The new mapping is built apart: slot i may still be read through the
+    // old mapping for an action further down the list.
+    int mapping[SU_VIRTUAL_BUTTONS];
+    for (int i = 0; i < SU_VIRTUAL_BUTTONS; ++i) {
+        int *variable = su_virtual_buttons[i];
+        if (*variable < 0 || AlwaysRun(variable)) {
+            mapping[i] = i;
+        } else {
+            mapping[i] = SU_PhysicalButton(*variable);
+            *variable = i;
+        }
+    }
+    for (int i = 0; i < SU_VIRTUAL_BUTTONS; ++i)
+        joystick_physical_buttons[i] = mapping[i];
+}

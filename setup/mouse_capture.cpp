@@ -1,0 +1,90 @@
+#include "setup/mouse_capture.h"
+
+#include "glyphdeck/glyphdeck.h"
+
+namespace {
+
+int CaptureClick(Window *box, int, int, int code, void *data) {
+    auto *widget = static_cast<MouseCapture *>(data);
+    *widget->variable = code - GD_MOUSE_FIRST;
+    if (widget->check_conflicts)
+        GD_Raise(widget, "set");
+    GD_DismissWindow(box);
+    return 1;
+}
+
+void StartCapture(MouseCapture *widget) {
+    widget->check_conflicts = GD_ModifierHeld(GD_SHIFT_KEYS) ? 0 : 1;
+    Window *box = GD_ShowMessage(nullptr, "%s", SU_MOUSE_PROMPT);
+    GD_HookWindowClicks(box, CaptureClick, widget);
+}
+
+int TextWidth(const MouseCapture *input) {
+    char text[20];
+    SU_MouseButtonName(*input->variable, text, sizeof text);
+    const int n = UTF8_Count(text);
+    return n > 8 ? n : 8;
+}
+
+void MouseMeasure(Widget *widget) {
+    widget->w = TextWidth(static_cast<MouseCapture *>(widget));
+    widget->h = 1;
+}
+
+void MouseDraw(Widget *widget) {
+    auto *input = static_cast<MouseCapture *>(widget);
+    char text[20];
+    SU_MouseButtonName(*input->variable, text, sizeof text);
+    GD_TintBackground(widget);
+    GD_SetInk(PAL_BRIGHT_WHITE);
+    GD_PrintClipped(text);
+    for (int n = UTF8_Count(text); n < 8; ++n)
+        GD_PrintClipped(" ");
+}
+
+int MouseKey(Widget *widget, int key) {
+    auto *input = static_cast<MouseCapture *>(widget);
+    if (key == KEY_ENTER) {
+        StartCapture(input);
+        return 1;
+    }
+    if (key == KEY_BKSP || key == KEY_DEL)
+        *input->variable = -1;
+    return 0;
+}
+
+void MouseDestroy(Widget *) {}
+
+int MouseClick(Widget *widget, int, int, int code) {
+    if (code != GD_CLICK_LEFT)
+        return 0;
+    StartCapture(static_cast<MouseCapture *>(widget));
+    return 1;
+}
+
+} // namespace
+
+const WidgetKind su_mouse_capture_kind = {
+    GD_FocusAlways, MouseMeasure, MouseDraw, MouseKey, MouseDestroy, MouseClick, nullptr, nullptr,
+};
+
+MouseCapture *SU_MakeMouseCapture(int32_t *variable) {
+    auto *input = new MouseCapture;
+    GD_WidgetSetup(input, &su_mouse_capture_kind);
+    input->variable = variable;
+    return input;
+}
+
+void SU_MouseButtonName(int button, char *buffer, int size) {
+    const size_t n = static_cast<size_t>(size);
+    if (button < 0)
+        GD_CopyText(buffer, "(none)", n);
+    else if (button == 0)
+        GD_CopyText(buffer, "LEFT", n);
+    else if (button == 1)
+        GD_CopyText(buffer, "RIGHT", n);
+    else if (button == 2)
+        GD_CopyText(buffer, "MID", n);
+    else
+        GD_FormatText(buffer, n, "BUTTON #%i", button + 1);
+}

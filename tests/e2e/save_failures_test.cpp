@@ -1,0 +1,131 @@
+// Saving and reading as a user meets them when the disk is full or a path
+// is no file: a message box that names the file and the reason, the user
+// left where they were, the old settings intact.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+#include "e2e/session.h"
+
+using e2e::ReadFile;
+using e2e::Session;
+using test_support::Exists;
+using test_support::TempDir;
+using test_support::WriteFile;
+
+namespace {
+
+const std::string old_settings = "mouse_sensitivity 7\n";
+const std::vector<std::string> launch_keys = {"Down", "Down", "Down", "Down",
+                                              "Down", "Down", "Return"};
+
+// A small file system of this test's own, filled up, holding the main
+// configuration file with the old settings. It lives in a mount namespace
+// of this test process (inherited by the X server and the program), so
+// nothing outside sees it.
+class FullDisk {
+  public:
+    FullDisk() {
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", dir_.path().c_str(), "tmpfs", 0, "size=64k,mode=0755") != 0)
+            return;
+        mounted_ = true;
+        WriteFile(config(), old_settings);
+        // Fill what is left.
+        int fd = open((dir_ / "filler").c_str(), O_WRONLY | O_CREAT, 0600);
+        const std::string block(4096, 'x');
+        while (write(fd, block.data(), block.size()) > 0) {
+        }
+        while (write(fd, block.data(), 1) > 0) {
+        }
+        close(fd);
+    }
+    ~FullDisk() {
+        if (mounted_)
+            umount2(dir_.path().c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+    std::string config() const { return dir_ / "main.cfg"; }
+    // The entries in the file system besides the main file and the filler.
+    std::vector<std::string> Others() const {
+        std::vector<std::string> found;
+        for (const auto &entry : std::filesystem::directory_iterator(dir_.path())) {
+            const std::string name = entry.path().filename().string();
+            if (name != "main.cfg" && name != "filler")
+                found.push_back(name);
+        }
+        return found;
+    }
+
+  private:
+    TempDir dir_;
+    bool mounted_ = false;
+};
+
+TEST(SaveFailures, AFullDiskOnQuittingShowsTheFileAndTheReasonAndNoStillQuits) {
+    FullDisk disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << "a file system of the test's own needs root";
+    Session s;
+    s.Start({"-config", disk.config()});
+    ASSERT_TRUE(s.WaitFor("Main Menu")) << s.Report();
+    s.Keys({"Escape"});
+    ASSERT_TRUE(s.WaitFor("Exiting setup.")) << s.Report();
+    s.Keys({"Return"});
+    ASSERT_TRUE(s.WaitFor(disk.config() + ": No space left on device")) << s.Report();
+    EXPECT_NE(s.Screen().find("The settings could not be saved:"), std::string::npos);
+    EXPECT_TRUE(s.Running());
+    // Closing the box returns to the dialog, whose "No" quits without saving.
+    s.Keys({"Escape"});
+    ASSERT_TRUE(s.WaitFor("No space left on device", false)) << s.Report();
+    EXPECT_NE(s.Screen().find("Exiting setup."), std::string::npos) << s.Report();
+    s.Keys({"Down", "Return"});
+    EXPECT_EQ(s.Wait(), 0);
+    EXPECT_EQ(ReadFile(disk.config()), old_settings);
+    EXPECT_EQ(disk.Others(), std::vector<std::string>{}) << "a half-written copy was left";
+}
+
+TEST(SaveFailures, AFullDiskOnLaunchingDoesNotStartTheGame) {
+    FullDisk disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << "a file system of the test's own needs root";
+    Session s;
+    s.Start({"-config", disk.config()});
+    ASSERT_TRUE(s.WaitFor("Save parameters and launch VORL")) << s.Report();
+    s.Keys(launch_keys);
+    ASSERT_TRUE(s.WaitFor(disk.config() + ": No space left on device")) << s.Report();
+    s.Keys({"Escape"});
+    ASSERT_TRUE(s.WaitFor("No space left on device", false)) << s.Report();
+    EXPECT_NE(s.Screen().find("Main Menu"), std::string::npos);
+    EXPECT_TRUE(s.Running());
+    EXPECT_FALSE(Exists(s.record() / "args")) << "the game must not start";
+    EXPECT_FALSE(Exists(s.temp() / "quillane.rsp"));
+    EXPECT_EQ(ReadFile(disk.config()), old_settings);
+}
+
+// A pipe or a device named as the configuration file neither hangs the
+// start-up nor keeps it reading: it is read as a missing file.
+TEST(SaveFailures, APipeOrADeviceAsConfigurationFileIsReadAsMissing) {
+    TempDir dir;
+    mkfifo((dir / "pipe").c_str(), 0600);
+    for (const std::string &path : {dir / "pipe", std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        Session s;
+        s.Start({"-config", path});
+        ASSERT_TRUE(s.WaitFor("Main Menu")) << s.Report();
+        EXPECT_NE(s.Err().find("Not reading " + path + ": not a regular file\n"),
+                  std::string::npos)
+            << s.Report();
+        // Saving to it is a failure the user is told about.
+        s.Keys({"Escape"});
+        ASSERT_TRUE(s.WaitFor("Exiting setup.")) << s.Report();
+        s.Keys({"Return"});
+        ASSERT_TRUE(s.WaitFor(path + ": not a regular file")) << s.Report();
+    }
+}
+
+} // namespace

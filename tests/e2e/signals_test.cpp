@@ -1,0 +1,123 @@
+// Signals and a missing display: the program ends the way the signal asks,
+// passes a signal on to a running game, and says why it cannot start.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <sys/resource.h>
+
+#include "e2e/session.h"
+
+using e2e::ReadFile;
+using e2e::Session;
+using test_support::Exists;
+using test_support::WriteFile;
+
+namespace {
+
+struct NamedSignal {
+    int number;
+    const char *name;
+};
+
+// SIGQUIT would leave a core file; none is wanted here.
+void NoCoreFiles() {
+    rlimit none{0, 0};
+    setrlimit(RLIMIT_CORE, &none);
+}
+
+TEST(Signals, EndTheProgramFromTheMainMenuWithoutSaving) {
+    NoCoreFiles();
+    for (NamedSignal sig : {NamedSignal{SIGTERM, "TERM"}, NamedSignal{SIGINT, "INT"},
+                            NamedSignal{SIGHUP, "HUP"}, NamedSignal{SIGQUIT, "QUIT"}}) {
+        SCOPED_TRACE(sig.name);
+        Session s;
+        s.Start();
+        ASSERT_TRUE(s.WaitFor("Main Menu")) << s.Report();
+        s.Signal(sig.number);
+        EXPECT_EQ(s.Wait(), 128 + sig.number) << s.Report();
+        EXPECT_EQ(s.Screen().find("Exiting setup."), std::string::npos);
+        EXPECT_FALSE(Exists(s.work() / "default.cfg"));
+        EXPECT_FALSE(Exists(s.work() / "quillane-vorl.cfg"));
+    }
+}
+
+TEST(Signals, TheQuitDialogDoesNotSwallowThem) {
+    // With the dialog open the signal still ends the program at once.
+    Session s;
+    s.Start();
+    ASSERT_TRUE(s.WaitFor("Main Menu")) << s.Report();
+    s.Keys({"Escape"});
+    ASSERT_TRUE(s.WaitFor("Exiting setup.")) << s.Report();
+    s.Signal(SIGINT);
+    EXPECT_EQ(s.Wait(), 128 + SIGINT) << s.Report();
+    EXPECT_FALSE(Exists(s.work() / "default.cfg"));
+}
+
+// A stand-in game that sends the signal named in $SIG to the setup tool
+// itself, as a user's `kill` would, and records whether it was passed on;
+// it gives up after 30 s.
+const char signalling_game[] = "#!/bin/sh\n"
+                               "trap 'echo TERM > \"$RECORD/got\"; exit 4' TERM\n"
+                               "trap 'echo INT > \"$RECORD/got\"; exit 4' INT\n"
+                               "ls \"${1#@}\" > \"$RECORD/rsp-seen\"\n"
+                               "kill -$SIG $PPID\n"
+                               "n=0\n"
+                               "while [ $n -lt 300 ]; do sleep 0.1; n=$((n+1)); done\n"
+                               "echo nothing > \"$RECORD/got\"\n";
+
+TEST(Signals, WhileTheGameRunsTheyArePassedOnAndEndTheProgramAfterCleaningUp) {
+    for (NamedSignal sig : {NamedSignal{SIGTERM, "TERM"}, NamedSignal{SIGINT, "INT"}}) {
+        SCOPED_TRACE(sig.name);
+        Session s;
+        WriteFile(s.bin() / "quillane-vorl", signalling_game);
+        s.SetEnv(std::string("SIG=") + sig.name);
+        s.Start();
+        ASSERT_TRUE(s.WaitFor("Save parameters and launch VORL")) << s.Report();
+        s.Keys({"Down", "Down", "Down", "Down", "Down", "Down", "Return"});
+        EXPECT_EQ(s.Wait(), 128 + sig.number) << s.Report();
+        EXPECT_EQ(ReadFile(s.record() / "got"), std::string(sig.name) + "\n");
+        EXPECT_TRUE(Exists(s.record() / "rsp-seen"));
+        EXPECT_TRUE(std::filesystem::is_empty(s.temp().path()));
+        // The launch saved before the game started, as always.
+        EXPECT_TRUE(Exists(s.work() / "default.cfg"));
+    }
+}
+
+TEST(Display, WithoutOneTheProgramSaysSoAndEnds) {
+    Session s;
+    s.SetEnv("DISPLAY");
+    s.Start({"-game", "vorl"});
+    EXPECT_EQ(s.Wait(), 255) << s.Report();
+    EXPECT_EQ(s.Err(), "Failed to initialize GUI\n"
+                       "No X display was found: DISPLAY should name one.\n");
+    EXPECT_EQ(s.Out().find("\x1b"), std::string::npos);
+}
+
+TEST(Display, AConfiguredDriverThatCannotStartIsLeftOut) {
+    Session s;
+    WriteFile(s.work() / "quillane-vorl.cfg", "video_driver \"directx\"\n");
+    s.Start({"-game", "vorl"});
+    ASSERT_TRUE(s.WaitFor("Main Menu")) << s.Report();
+    EXPECT_NE(s.Err().find("The configured video driver \"directx\" could not start; starting "
+                           "without it.\n"),
+              std::string::npos)
+        << s.Err();
+    s.Keys({"Escape"});
+    ASSERT_TRUE(s.WaitFor("Exiting setup.")) << s.Report();
+    s.Keys({"Return"});
+    EXPECT_EQ(s.Wait(), 0);
+    // The setting itself is the user's and stays.
+    EXPECT_NE(ReadFile(s.work() / "quillane-vorl.cfg").find("\"directx\""), std::string::npos);
+}
+
+TEST(Display, ADriverTheUserNamedIsNotRetried) {
+    Session s;
+    WriteFile(s.work() / "quillane-vorl.cfg", "video_driver \"directx\"\n");
+    s.SetEnv("SDL_VIDEODRIVER=no-such-driver");
+    s.Start({"-game", "vorl"});
+    EXPECT_EQ(s.Wait(), 255) << s.Report();
+    EXPECT_EQ(s.Err(), "Failed to initialize GUI\n");
+}
+
+} // namespace

@@ -1,0 +1,303 @@
+// Replacing a file's contents: a new copy renamed over it where that keeps
+// everything about the file, a rewrite in place where a copy could not, a
+// refusal where this user may not write, and a failure that leaves the old
+// file intact.
+#include "platform/p_file.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <grp.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "support/test_support.h"
+
+using test_support::Exists;
+using test_support::ReadFile;
+using test_support::RunInChild;
+using test_support::TempDir;
+using test_support::WriteFile;
+
+namespace {
+
+// An unprivileged user and a group it is no member of. Root passes every
+// permission check, so the cases about permissions run as this user.
+constexpr uid_t user = 65534;
+constexpr gid_t user_group = 65534;
+constexpr gid_t other_group = 12345;
+
+const std::string old_contents = "old settings\n";
+const std::string new_contents = "new settings, rather longer than the old ones\n";
+
+struct Outcome {
+    ReplaceOutcome outcome;
+    int error;
+};
+
+// Replaces the file in a child running as `uid` (this process's own user
+// when it is not root), with a file size limit when `size_limit` is set.
+Outcome ReplaceAs(uid_t uid, const std::string &path, long size_limit = 0) {
+    int status = RunInChild([&] {
+        if (geteuid() == 0 && uid != 0) {
+            if (setgroups(0, nullptr) != 0 || setresgid(user_group, user_group, user_group) != 0 ||
+                setresuid(uid, uid, uid) != 0)
+                _exit(90);
+        }
+        if (size_limit > 0) {
+            signal(SIGXFSZ, SIG_IGN);
+            struct rlimit limit = {static_cast<rlim_t>(size_limit),
+                                   static_cast<rlim_t>(size_limit)};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        ReplaceResult result = P_ReplaceFileContents(path.c_str(), new_contents);
+        // The outcome and the error travel in the exit status.
+        _exit(static_cast<int>(result.outcome) * 64 + (result.error & 63));
+    });
+    EXPECT_NE(status, 90) << "could not drop privileges";
+    return {static_cast<ReplaceOutcome>(status / 64), status % 64};
+}
+
+struct stat StatOf(const std::string &path) {
+    struct stat info {};
+    EXPECT_EQ(lstat(path.c_str(), &info), 0) << path;
+    return info;
+}
+
+// Every entry of the directory but the given ones.
+std::vector<std::string> Others(const std::string &dir, const std::vector<std::string> &known) {
+    std::vector<std::string> found;
+    for (const auto &entry : std::filesystem::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (std::find(known.begin(), known.end(), name) == known.end())
+            found.push_back(name);
+    }
+    return found;
+}
+
+// A directory the unprivileged user owns (or, with `writable` false, one of
+// root's it may only enter), holding "f" with the old contents.
+struct Place {
+    TempDir top;
+    std::string dir, file;
+    explicit Place(bool writable = true) {
+        chmod(top.path().c_str(), 0755);
+        dir = top / "d";
+        std::filesystem::create_directory(dir);
+        if (writable) {
+            EXPECT_EQ(chown(dir.c_str(), user, user_group), 0);
+        }
+        chmod(dir.c_str(), 0755);
+        file = dir + "/f";
+        WriteFile(file, old_contents);
+    }
+    void Own(uid_t uid, gid_t gid, mode_t mode) const {
+        EXPECT_EQ(chown(file.c_str(), uid, gid), 0);
+        EXPECT_EQ(chmod(file.c_str(), mode), 0);
+    }
+};
+
+class ReplaceAsUser : public testing::Test {
+  protected:
+    void SetUp() override {
+        if (geteuid() != 0)
+            GTEST_SKIP() << "files of other users and groups need root to set up";
+    }
+};
+
+// Files this user may not open for writing are left exactly as they were.
+TEST_F(ReplaceAsUser, FilesThisUserMayNotWriteAreRefused) {
+    struct Case {
+        const char *what;
+        uid_t owner;
+        mode_t mode;
+    };
+    const Case cases[] = {
+        {"its own read-only file", user, 0444},
+        {"another user's file it may read", 0, 0644},
+        {"another user's file it may not even read", 0, 0600},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Place place;
+        place.Own(c.owner, 0, c.mode);
+        const ino_t inode = StatOf(place.file).st_ino;
+        Outcome result = ReplaceAs(user, place.file);
+        EXPECT_EQ(result.outcome, ReplaceOutcome::refused);
+        EXPECT_EQ(result.error, EACCES);
+        EXPECT_EQ(ReadFile(place.file), old_contents);
+        EXPECT_EQ(StatOf(place.file).st_ino, inode);
+        EXPECT_EQ(StatOf(place.file).st_uid, c.owner);
+        EXPECT_EQ(StatOf(place.file).st_mode & 07777, c.mode);
+        EXPECT_EQ(Others(place.dir, {"f"}), std::vector<std::string>{});
+    }
+}
+
+// Where a new copy could not take the file's place without losing
+// something, the file is rewritten in place and keeps its inode, links,
+// owner, group and mode.
+TEST_F(ReplaceAsUser, FilesACopyCouldNotReplaceAreRewrittenInPlace) {
+    struct Case {
+        const char *what;
+        bool dir_writable;
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+        bool second_link;
+        uid_t saver;
+    };
+    const Case cases[] = {
+        {"a writable file in a directory it may not write", false, 0, 0, 0666, false, user},
+        {"a file with a second hard link", true, user, user_group, 0644, true, user},
+        {"a file of a group the copy would not get", true, user, other_group, 0664, false, user},
+        {"root saving a user's file", true, user, user_group, 0640, false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Place place(c.dir_writable);
+        place.Own(c.owner, c.group, c.mode);
+        const std::string link = place.top / "link";
+        if (c.second_link) {
+            ASSERT_EQ(::link(place.file.c_str(), link.c_str()), 0);
+        }
+        const struct stat before = StatOf(place.file);
+        Outcome result = ReplaceAs(c.saver, place.file);
+        EXPECT_EQ(result.outcome, ReplaceOutcome::written) << result.error;
+        EXPECT_EQ(ReadFile(place.file), new_contents);
+        const struct stat after = StatOf(place.file);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_nlink, before.st_nlink);
+        EXPECT_EQ(after.st_uid, c.owner);
+        EXPECT_EQ(after.st_gid, c.group);
+        EXPECT_EQ(after.st_mode & 07777, c.mode);
+        if (c.second_link) {
+            EXPECT_EQ(ReadFile(link), new_contents);
+        }
+        EXPECT_EQ(Others(place.dir, {"f"}), std::vector<std::string>{});
+    }
+}
+
+// A rewrite in place that fails part way puts the old contents back.
+TEST_F(ReplaceAsUser, AFailedRewriteInPlaceRestoresTheOldContents) {
+    Place place(false);
+    place.Own(0, 0, 0666);
+    // Room for the old contents, not for the new ones.
+    Outcome result = ReplaceAs(user, place.file, static_cast<long>(old_contents.size()) + 4);
+    EXPECT_EQ(result.outcome, ReplaceOutcome::failed);
+    EXPECT_EQ(result.error, EFBIG);
+    EXPECT_EQ(ReadFile(place.file), old_contents);
+}
+
+// A path whose state cannot be told for lack of permission is not taken for
+// a new file.
+TEST_F(ReplaceAsUser, AFileBehindADirectoryItMayNotSearchIsRefused) {
+    Place place;
+    const std::string closed = place.dir + "/closed";
+    std::filesystem::create_directory(closed);
+    WriteFile(closed + "/f", old_contents);
+    chmod((closed + "/f").c_str(), 0640);
+    chmod(closed.c_str(), 0700); // root's: the user may not look inside
+    Outcome result = ReplaceAs(user, closed + "/f");
+    EXPECT_EQ(result.outcome, ReplaceOutcome::refused);
+    EXPECT_EQ(result.error, EACCES);
+    EXPECT_EQ(ReadFile(closed + "/f"), old_contents);
+    EXPECT_EQ(StatOf(closed + "/f").st_mode & 07777, 0640u);
+}
+
+// Leftovers of interrupted replaces of this file are this user's regular
+// files of its temporary-name pattern; nothing else is removed.
+TEST_F(ReplaceAsUser, LeftoversOfInterruptedSavesAreRemoved) {
+    Place place;
+    place.Own(user, user_group, 0644);
+    const std::vector<std::string> leftovers = {".f.Ab12Cd", ".f.zzzzzz"};
+    for (const std::string &name : leftovers) {
+        WriteFile(place.dir + "/" + name, "half");
+        ASSERT_EQ(chown((place.dir + "/" + name).c_str(), user, user_group), 0);
+    }
+    // Not leftovers: another user's, another pattern, another file's, a
+    // directory of the pattern.
+    WriteFile(place.dir + "/.f.Root12", "root's");
+    WriteFile(place.dir + "/.f.short", "x");
+    WriteFile(place.dir + "/.g.Ab12Cd", "x");
+    ASSERT_EQ(chown((place.dir + "/.f.short").c_str(), user, user_group), 0);
+    ASSERT_EQ(chown((place.dir + "/.g.Ab12Cd").c_str(), user, user_group), 0);
+    std::filesystem::create_directory(place.dir + "/.f.Dir123");
+    ASSERT_EQ(chown((place.dir + "/.f.Dir123").c_str(), user, user_group), 0);
+    Outcome result = ReplaceAs(user, place.file);
+    EXPECT_EQ(result.outcome, ReplaceOutcome::written);
+    std::vector<std::string> left = Others(place.dir, {"f"});
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{".f.Dir123", ".f.Root12", ".f.short", ".g.Ab12Cd"}));
+}
+
+TEST(ReplaceFile, ANewCopyKeepsTheModeAndFollowsLinks) {
+    TempDir dir, elsewhere;
+    WriteFile(elsewhere / "real", old_contents);
+    chmod((elsewhere / "real").c_str(), 0640);
+    std::filesystem::create_symlink(elsewhere / "real", dir / "link");
+    ReplaceResult result = P_ReplaceFileContents((dir / "link").c_str(), new_contents);
+    EXPECT_EQ(result.outcome, ReplaceOutcome::written);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "link"));
+    EXPECT_EQ(ReadFile(elsewhere / "real"), new_contents);
+    EXPECT_EQ(StatOf(elsewhere / "real").st_mode & 07777, 0640u);
+    EXPECT_EQ(Others(elsewhere.path(), {"real"}), std::vector<std::string>{});
+}
+
+// What is refused or fails leaves everything as it was, and no copy.
+TEST(ReplaceFile, RefusalsAndFailures) {
+    struct Case {
+        const char *what;
+        std::function<std::string(const TempDir &)> make; // gives the path
+        ReplaceOutcome outcome;
+        int error;
+        long size_limit;
+    };
+    const std::vector<Case> cases = {
+        {"a loop of symbolic links",
+         [](const TempDir &d) {
+             std::filesystem::create_symlink(d / "b", d / "a");
+             std::filesystem::create_symlink(d / "a", d / "b");
+             return d / "a";
+         },
+         ReplaceOutcome::refused, ELOOP, 0},
+        {"a directory in the file's place",
+         [](const TempDir &d) {
+             std::filesystem::create_directory(d / "a");
+             return d / "a";
+         },
+         ReplaceOutcome::failed, EISDIR, 0},
+        {"a pipe in the file's place",
+         [](const TempDir &d) {
+             mkfifo((d / "a").c_str(), 0600);
+             return d / "a";
+         },
+         ReplaceOutcome::failed, EINVAL, 0},
+        {"a directory that does not exist", [](const TempDir &d) { return d / "none/a"; },
+         ReplaceOutcome::failed, ENOENT, 0},
+        {"a full disk",
+         [](const TempDir &d) {
+             WriteFile(d / "a", old_contents);
+             return d / "a";
+         },
+         ReplaceOutcome::failed, EFBIG, 16},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string path = c.make(dir);
+        std::vector<std::string> before = Others(dir.path(), {});
+        Outcome result = ReplaceAs(geteuid(), path, c.size_limit);
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_EQ(result.error, c.error);
+        std::vector<std::string> after = Others(dir.path(), {});
+        EXPECT_EQ(after.size(), before.size()) << "a copy was left, or an entry lost";
+        std::error_code loop;
+        if (std::filesystem::is_regular_file(dir / "a", loop)) {
+            EXPECT_EQ(ReadFile(dir / "a"), old_contents);
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,229 @@
+// The key input and the keyboard page's rules: what a capture stores, when
+// it clears other actions' keys, and that it always gives typed input back.
+#include "setup/key_capture.h"
+
+#include <gtest/gtest.h>
+
+#include "config/m_config.h"
+#include "config/m_controls.h"
+#include "setup/keyboard.h"
+#include "setup/page_support.h"
+
+using pagetest::Isolated;
+using pagetest::Press;
+using pagetest::PressRaw;
+
+namespace {
+
+// X key codes of an evdev server are the PC scan code plus 8.
+constexpr int X(int scancode) {
+    return scancode + 8;
+}
+
+TEST(KeyCaptureCode, KeepsStorableKeysTakesOthersByPositionOrRefuses) {
+    struct Case {
+        const char *what;
+        int sym, hardware_code, code, evdev, expected;
+    };
+    const Case cases[] = {
+        {"a letter", 'f', X(33), 'f', 1, 'f'},
+        {"a special key of the fixed table", SDLK_F3, X(61), KEY_F3, 1, KEY_F3},
+        {"keypad keys as navigation", SDLK_KP8, X(72), KEY_UP, 1, KEY_UP},
+        {"a non-US key whose symbol looks like F3 (dk one-half)", 189, X(41), 189, 1, '`'},
+        {"a non-US key whose symbol looks like Caps Lock (es)", 186, X(41), 186, 1, '`'},
+        {"a non-US letter without a scan code (de sharp s)", 223, X(12), 223, 1, '-'},
+        {"a non-US letter (dk ae)", 230, X(40), 230, 1, '\''},
+        {"an ASCII symbol some scan code stands for keeps its code (dk plus)", '+', X(12), '+', 1,
+         '+'},
+        {"an ASCII symbol no scan code stands for (fr exclamation mark)", '!', X(53), '!', 1, '/'},
+        {"an untranslated key outside the typing block (Num Lock)", SDLK_NUMLOCK, X(69),
+         SDLK_NUMLOCK, 1, 0},
+        {"the key beside left Shift: its table entry is no key", 60, X(86), '<', 1, 0},
+        {"a spare key code without a position", 189, 255, 189, 1, 0},
+        {"by position only when the key codes are scan codes", 189, X(41), 189, 0, 0},
+        {"Menu, with no fixed translation", SDLK_MENU, X(127), SDLK_MENU, 1, 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(SU_CapturedKeyCode(c.sym, c.hardware_code, c.code, c.evdev), c.expected)
+            << c.what;
+}
+
+TEST(KeyCaptureCode, EveryCodeItStoresReadsBackAsItself) {
+    // What a capture stores must come back from the files: some scan code
+    // stands for it.
+    for (int hw = 0; hw < 256; ++hw) {
+        for (int sym : {160, 189, 223, 300, 313}) {
+            const int code = SU_CapturedKeyCode(sym, hw, sym, 1);
+            if (code == 0)
+                continue;
+            bool found = false;
+            for (int s = 1; s < 128; ++s)
+                found = found || scancode_key_table[s] == code;
+            EXPECT_TRUE(found) << "sym " << sym << " hw " << hw << " code " << code;
+        }
+    }
+}
+
+TEST(KeyCapture, DrawsTheKeyPaddedOrNone) {
+    Isolated(vorl, [] {
+        int key = KEY_PRTSC;
+        Window *w = GD_OpenWindow(nullptr);
+        KeyCapture *input = SU_MakeKeyCapture(&key);
+        GD_Append(w, input);
+        pagetest::Screen();
+        EXPECT_EQ(gdtest::Text(input->x, input->y, 8), "PRTSC   ");
+        GD_Measure(input);
+        EXPECT_EQ(input->w, 8);
+        key = 0;
+        pagetest::Screen();
+        EXPECT_EQ(gdtest::Text(input->x, input->y, 8), "(none)  ");
+        key = 'f';
+        pagetest::Screen();
+        EXPECT_EQ(gdtest::Text(input->x, input->y, 8), "F       ");
+    });
+}
+
+// One key row of the page on `variable` in a window of its own, focused.
+KeyCapture *KeyRow(int *variable) {
+    Window *w = GD_OpenWindow(nullptr);
+    KeyCapture *input = SU_MakeKeyCapture(variable);
+    GD_AppendAll(w, GD_MakeLabel("row"), input);
+    GD_Connect(input, "set", SU_ClearDuplicateKeys, variable);
+    GD_FocusWidget(w, input);
+    return input;
+}
+
+TEST(KeyCapture, EnterCapturesTheNextKeyAndClearsItElsewhereInTheGroup) {
+    Isolated(vorl, [] {
+        key_fire = KEY_CTRL;
+        key_use = 'f';
+        KeyRow(&key_fire);
+        const int windows = GD_WindowCount();
+        Press(SDLK_RETURN);
+        ASSERT_EQ(GD_WindowCount(), windows + 1);
+        EXPECT_NE(pagetest::Screen().find("Press the new key..."), std::string::npos);
+        // Raw-key input while waiting: Shift+F arrives as the code of "f".
+        Press(SDLK_f, 'F');
+        EXPECT_EQ(GD_WindowCount(), windows);
+        EXPECT_EQ(key_fire, 'f');
+        EXPECT_EQ(key_use, 0);
+    });
+}
+
+TEST(KeyCapture, ShiftKeepsBothAndEscapeKeepsTheOldKey) {
+    Isolated(vorl, [] {
+        key_fire = KEY_CTRL;
+        key_use = 'f';
+        KeyRow(&key_fire);
+        gdtest::PushKey(SDLK_LSHIFT, 0, false);
+        GD_RouteInput();
+        Press(SDLK_RETURN);
+        gdtest::PushKeyUp(SDLK_LSHIFT);
+        GD_RouteInput();
+        Press(SDLK_f);
+        EXPECT_EQ(key_fire, 'f');
+        EXPECT_EQ(key_use, 'f');
+
+        Press(SDLK_RETURN);
+        const int windows = GD_WindowCount();
+        Press(SDLK_ESCAPE);
+        EXPECT_EQ(GD_WindowCount(), windows - 1);
+        EXPECT_EQ(key_fire, 'f');
+        // Typed input again: Shift+A gives "A".
+        gdtest::PushKey(SDLK_a, 'A');
+        EXPECT_EQ(GD_NextInput(), 'A');
+    });
+}
+
+TEST(KeyCapture, DeleteStoresNoKeyAndRaisesNothing) {
+    Isolated(vorl, [] {
+        key_fire = 'x';
+        key_use = 0;
+        KeyCapture *input = KeyRow(&key_fire);
+        int raised = 0;
+        GD_Connect(
+            input, "set", [](Widget *, void *n) { ++*static_cast<int *>(n); }, &raised);
+        for (int sym : {SDLK_DELETE, SDLK_BACKSPACE}) {
+            key_fire = 'x';
+            const int windows = GD_WindowCount();
+            Press(sym);
+            EXPECT_EQ(key_fire, 0);
+            EXPECT_EQ(GD_WindowCount(), windows);
+        }
+        EXPECT_EQ(raised, 0);
+        EXPECT_EQ(key_use, 0); // 0 equal to 0 cleared nothing else either
+    });
+}
+
+TEST(KeyCapture, AClickStartsACaptureAndAClickOnCloseEndsIt) {
+    Isolated(vorl, [] {
+        key_fire = KEY_CTRL;
+        KeyCapture *input = KeyRow(&key_fire);
+        pagetest::Screen();
+        const int windows = GD_WindowCount();
+        gdtest::ClickCell(input->x, input->y);
+        ASSERT_EQ(GD_WindowCount(), windows + 1);
+        Window *box = GD_TopWindow();
+        pagetest::Screen();
+        WindowAction *close = box->action_slots[1];
+        ASSERT_NE(close, nullptr);
+        gdtest::ClickCell(close->x + 1, close->y);
+        EXPECT_EQ(GD_WindowCount(), windows);
+        EXPECT_EQ(key_fire, KEY_CTRL);
+        gdtest::PushKey(SDLK_a, 'A');
+        EXPECT_EQ(GD_NextInput(), 'A');
+    });
+}
+
+TEST(KeyCapture, AKeyWithoutAPlaceIsRefusedAndTheCaptureGoesOn) {
+    Isolated(vorl, [] {
+        key_pause = KEY_PAUSE;
+        key_fire = KEY_CTRL;
+        KeyRow(&key_fire);
+        Press(SDLK_RETURN);
+        const int windows = GD_WindowCount();
+        // Num Lock has no fixed translation; by position it would be Pause.
+        PressRaw(SDLK_NUMLOCK, X(69));
+        EXPECT_EQ(GD_WindowCount(), windows);
+        EXPECT_EQ(key_fire, KEY_CTRL);
+        EXPECT_EQ(key_pause, KEY_PAUSE);
+        const std::string screen = pagetest::Screen();
+        EXPECT_NE(screen.find("That key cannot be bound."), std::string::npos) << screen;
+        EXPECT_EQ(screen.find("Press the new key..."), std::string::npos) << screen;
+        PressRaw(SDLK_g, X(34));
+        EXPECT_EQ(GD_WindowCount(), windows - 1);
+        EXPECT_EQ(key_fire, 'g');
+    });
+}
+
+TEST(KeyConflicts, ClearOnlyInsideTheGroupOfTheKeyJustSet) {
+    struct Case {
+        const char *what;
+        int *set;
+        int *other;
+        bool cleared;
+    };
+    const Case cases[] = {
+        {"game controls", &key_fire, &key_use, true},
+        {"game controls and inventory", &key_invleft, &key_weapon3, true},
+        {"menu navigation", &key_menu_up, &key_menu_back, true},
+        {"shortcuts and chat keys", &key_menu_help, &key_multi_msgplayer[3], true},
+        {"map keys", &key_map_toggle, &key_map_grid, true},
+        {"map against menu navigation", &key_map_toggle, &key_menu_activate, false},
+        {"map against game controls", &key_map_toggle, &key_fire, false},
+        {"confirm belongs to no group", &key_menu_confirm, &key_menu_up, false},
+        {"nothing clears the demo key", &key_fire, &key_demo_quit, false},
+        {"chat keys 5-8 are in no group", &key_multi_msg, &key_multi_msgplayer[4], false},
+        {"game controls against shortcuts", &key_pause, &key_menu_help, false},
+    };
+    for (const Case &c : cases) {
+        *c.set = KEY_TAB;
+        *c.other = KEY_TAB;
+        SU_ClearDuplicateKeys(nullptr, c.set);
+        EXPECT_EQ(*c.set, KEY_TAB) << c.what;
+        EXPECT_EQ(*c.other, c.cleared ? 0 : KEY_TAB) << c.what;
+        *c.other = 'z';
+    }
+}
+
+} // namespace
