@@ -397,6 +397,8 @@ void NET_ResetQueries() {
     engine.current_lookups = 0;
     for (PendingLookup &pending : engine.lookups)
         NET_CancelNameLookup(pending.lookup);
+    // Those that have finished (or were called off) are freed now.
+    CollectLookups();
     // Answers still queued for the previous search are not this one's.
     NetAddress *sender = nullptr;
     NetPacket *packet = nullptr;

@@ -119,8 +119,9 @@ def run(program, servers_count):
                TEMP=work, HOME=work)
     for name in ("SDL_VIDEODRIVER", "VORLWADDIR", "VORLWADPATH"):
         env.pop(name, None)
+    err = open(os.path.join(work, "stderr"), "w")
     game = subprocess.Popen([os.path.abspath(program)], cwd=work, env=env,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                            stdout=subprocess.DEVNULL, stderr=err)
     def keys(*names):
         xenv = dict(os.environ, DISPLAY=display)
         found = []
@@ -136,7 +137,9 @@ def run(program, servers_count):
     result = {}
     try:
         if not wait_for(screen, "Join a Network Game"):
-            raise RuntimeError("the main menu did not come up")
+            with open(os.path.join(work, "stderr")) as f:
+                raise RuntimeError(f"the main menu of {program} did not come up on {display}: "
+                                   + f.read())
         keys(*(["Down"] * 8), "Return")
         if not wait_for(screen, "Join multiplayer game"):
             raise RuntimeError("the join window did not come up")
