@@ -6,9 +6,11 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <poll.h>
+#include <vector>
 
 namespace {
 
@@ -96,6 +98,20 @@ int loop_running = 0;
 GD_TickerCallback ticker = nullptr;
 void *ticker_data = nullptr;
 int ticker_period = 0;
+// What the periodic callback said during its last run: that it changed
+// nothing shown, and in how many milliseconds it next needs to run (-1: it
+// did not say, so its period holds).
+bool tick_unchanged = false;
+int tick_run_in = -1;
+// Whether the desktop must be drawn again before the next wait: set by every
+// event taken from SDL's queue and by every run of the periodic callback that
+// did not say it changed nothing.
+bool paint_due = true;
+
+// The descriptors the wait watches beside the display connection, and the
+// set handed to poll (kept, so that waiting allocates nothing).
+std::vector<int> watched;
+std::vector<pollfd> poll_set;
 
 WaitStats wait_stats{};
 
@@ -232,26 +248,93 @@ bool needs_polling() {
            SDL_JoystickEventState(SDL_QUERY) == SDL_ENABLE;
 }
 
-// Sleeps until the display connection has data, or at most ms milliseconds
-// (ms < 0: no limit). The caller has just pumped SDL's queue empty, so the
-// display library holds no unread events and the descriptor tells the truth.
-void wait_for_display(int ms) {
+// Sleeps until the display connection or, when watch is set, one of the
+// watched descriptors has data, or at most ms milliseconds (ms < 0: no
+// limit); while SDL has to be pumped (see needs_polling) at most one slice of
+// 10 ms. The caller has just pumped SDL's queue empty, so the display library
+// holds no unread events and the descriptor tells the truth. Returns true
+// when a watched descriptor is readable (or has an error or hang-up to
+// report, which its reader takes in the same way).
+bool wait_for_display(int ms, bool watch) {
     constexpr int poll_interval = 10;
     const int fd = GD_PlatformDisplayFd();
+    int limit = ms;
     if (fd < 0 || needs_polling()) {
         ++wait_stats.polling_waits;
-        const int slice = (ms < 0 || ms > poll_interval) ? poll_interval : ms;
-        if (fd < 0) {
-            SDL_Delay(static_cast<Uint32>(slice));
-        } else {
-            pollfd p{fd, POLLIN, 0};
-            poll(&p, 1, slice);
+        limit = (ms < 0 || ms > poll_interval) ? poll_interval : ms;
+    } else {
+        ++wait_stats.blocking_waits;
+    }
+    poll_set.clear();
+    if (fd >= 0) {
+        poll_set.push_back(pollfd{fd, POLLIN, 0});
+    }
+    const size_t first_watched = poll_set.size();
+    if (watch) {
+        for (const int w : watched) {
+            poll_set.push_back(pollfd{w, POLLIN, 0});
+        }
+    }
+    if (poll_set.empty()) {
+        SDL_Delay(static_cast<Uint32>(limit));
+        return false;
+    }
+    if (poll(poll_set.data(), poll_set.size(), limit) <= 0) {
+        return false; // timed out, or a signal: the caller looks again
+    }
+    bool readable = false;
+    for (size_t i = first_watched; i < poll_set.size(); ++i) {
+        if (poll_set[i].revents & POLLNVAL) {
+            // Closed without being unwatched: it would end every wait at
+            // once from now on.
+            GD_UnwatchDescriptor(poll_set[i].fd);
+        } else if (poll_set[i].revents != 0) {
+            readable = true;
+        }
+    }
+    if (readable) {
+        ++wait_stats.descriptor_wakes;
+    }
+    return readable;
+}
+
+// GD_WaitForInput, watching the registered descriptors only when watch is
+// set.
+void wait_for_input(int timeout, bool watch) {
+    timeout = GD_EffectiveTimeout(timeout);
+    if (timeout <= 0) {
+        while (!event_waiting()) {
+            if (wait_for_display(-1, watch)) {
+                return;
+            }
         }
         return;
     }
-    ++wait_stats.blocking_waits;
-    pollfd p{fd, POLLIN, 0};
-    poll(&p, 1, ms);
+    const uint32_t deadline = GD_Clock() + static_cast<uint32_t>(timeout);
+    while (!event_waiting()) {
+        const auto left = static_cast<int32_t>(deadline - GD_Clock());
+        if (left <= 0) {
+            return;
+        }
+        if (wait_for_display(left, watch)) {
+            return;
+        }
+    }
+}
+
+// The main loop's wait before the periodic callback's next run: its period,
+// or the earlier time it asked for.
+void wait_for_ticker() {
+    const int requested = tick_run_in;
+    if (requested < 0) {
+        wait_for_input(ticker_period, true);
+        return;
+    }
+    if (requested == 0) {
+        return; // it has work waiting: no wait at all
+    }
+    const bool bounded = ticker_period > 0 && ticker_period < requested;
+    wait_for_input(bounded ? ticker_period : requested, true);
 }
 
 } // namespace
@@ -259,6 +342,7 @@ void wait_for_display(int ms) {
 int GD_NextInput() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+        paint_due = true; // whatever it is, what is shown may follow it
         // The window's contents may be gone after these; the next present
         // then pushes everything again. Otherwise they mean nothing here.
         if (event.type == SDL_VIDEOEXPOSE || event.type == SDL_ACTIVEEVENT) {
@@ -380,21 +464,7 @@ const WaitStats &GD_GetWaitStats() {
 }
 
 void GD_WaitForInput(int timeout) {
-    timeout = GD_EffectiveTimeout(timeout);
-    if (timeout <= 0) {
-        while (!event_waiting()) {
-            wait_for_display(-1);
-        }
-        return;
-    }
-    const uint32_t deadline = GD_Clock() + static_cast<uint32_t>(timeout);
-    while (!event_waiting()) {
-        const auto left = static_cast<int32_t>(deadline - GD_Clock());
-        if (left <= 0) {
-            return;
-        }
-        wait_for_display(left);
-    }
+    wait_for_input(timeout, true);
 }
 
 void GD_RouteInput() {
@@ -415,14 +485,29 @@ void GD_RouteInput() {
 
 void GD_RunLoop() {
     loop_running = 1;
+    paint_due = true;
     GD_RouteInput();
     while (GD_TopWindow() != nullptr) {
-        GD_PaintDesktop();
-        if (ticker != nullptr) {
-            GD_WaitForInput(ticker_period);
-            ticker(ticker_data);
+        // The desktop is drawn only after input or a change; otherwise the
+        // screen is only presented, which costs one comparison when nothing
+        // changed and shows a new blink phase or a lost window again.
+        if (paint_due) {
+            paint_due = false;
+            GD_PaintDesktop();
         } else {
-            GD_WaitForInput(0);
+            GD_PresentScreen();
+        }
+        if (ticker != nullptr) {
+            wait_for_ticker();
+            tick_unchanged = false;
+            tick_run_in = -1;
+            ticker(ticker_data);
+            if (!tick_unchanged) {
+                paint_due = true;
+            }
+        } else {
+            // Nobody would read a watched descriptor now.
+            wait_for_input(0, false);
         }
         if (!loop_running) {
             return;
@@ -440,6 +525,26 @@ void GD_SetTicker(GD_TickerCallback callback, void *data, int period) {
     ticker = callback;
     ticker_data = callback != nullptr ? data : nullptr;
     ticker_period = callback != nullptr ? period : 0;
+    tick_unchanged = false;
+    tick_run_in = -1;
+}
+
+void GD_TickerUnchanged() {
+    tick_unchanged = true;
+}
+
+void GD_TickerRunIn(int ms) {
+    tick_run_in = ms < 0 ? 0 : ms;
+}
+
+void GD_WatchDescriptor(int fd) {
+    if (fd >= 0 && std::find(watched.begin(), watched.end(), fd) == watched.end()) {
+        watched.push_back(fd);
+    }
+}
+
+void GD_UnwatchDescriptor(int fd) {
+    watched.erase(std::remove(watched.begin(), watched.end(), fd), watched.end());
 }
 
 void GD_CopyText(char *dest, const char *src, size_t size) {

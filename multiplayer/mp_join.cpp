@@ -36,6 +36,9 @@ constexpr int ADDRESS_COLUMN = 22;
 constexpr int DESCRIPTION_COLUMN = MP_DESCRIPTION_CHARS;
 constexpr int LIST_WIDTH = PING_COLUMN + ADDRESS_COLUMN + DESCRIPTION_COLUMN;
 constexpr int LIST_HEIGHT = 10;
+// The longest the list's callback sleeps while a search runs, should a
+// wake-up ever be missed.
+constexpr int LIST_SAFETY_PERIOD_MS = 1000;
 
 Window *server_list = nullptr;
 int rows_shown = 0;
@@ -43,8 +46,16 @@ int rows_shown = 0;
 // button may be pressed until its window is gone).
 std::vector<std::unique_ptr<ServerRow>> rows;
 
-void ListClosed(Widget *, void *) {
+// The main loop sleeps until the engine's socket has a datagram or the
+// engine's next deadline comes; the list's own callback is what reads it.
+void StopPolling() {
     GD_SetTicker(nullptr, nullptr, 0);
+    GD_UnwatchDescriptor(NET_QuerySocket());
+    GD_UnwatchDescriptor(NET_QueryLookupDescriptor());
+}
+
+void ListClosed(Widget *, void *) {
+    StopPolling();
     server_list = nullptr;
 }
 
@@ -207,15 +218,29 @@ void MP_OpenServerList(const char *title) {
     Table *table = GD_MakeTable(3);
     GD_FixColumnWidths(table, PING_COLUMN, ADDRESS_COLUMN, DESCRIPTION_COLUMN);
     GD_Append(window, GD_MakeScrollPane(LIST_WIDTH, LIST_HEIGHT, table));
-    GD_SetTicker(MP_PollServerList, table, 1);
+    // The callback runs when a datagram waits, when a name lookup has
+    // finished or when the engine next has something to do, and first at
+    // once. Its period of a second is only a safety net.
+    GD_SetTicker(MP_PollServerList, table, LIST_SAFETY_PERIOD_MS);
+    GD_TickerRunIn(0);
+    GD_WatchDescriptor(NET_QuerySocket());
+    GD_WatchDescriptor(NET_QueryLookupDescriptor());
     GD_Connect(window, "closed", ListClosed, nullptr);
 }
 
 void MP_PollServerList(void *data) {
     auto *table = static_cast<Table *>(data);
-    if (NET_PollQueries(MP_AddServerRow, table))
+    const int rows_before = rows_shown;
+    if (NET_PollQueries(MP_AddServerRow, table)) {
+        if (rows_shown == rows_before)
+            GD_TickerUnchanged();
+        // Without a deadline the engine waits for its descriptors only.
+        const int due = NET_QueryNextDeadline();
+        if (due >= 0)
+            GD_TickerRunIn(due);
         return;
-    GD_SetTicker(nullptr, nullptr, 0);
+    }
+    StopPolling();
     if (rows_shown == 0) {
         GD_Append(table, GD_EMPTY_CELL);
         GD_Append(table, GD_MakeLabel("No servers found."));

@@ -184,6 +184,7 @@ void StartLookup(const HostPort &where, bool for_master, const char *text) {
 // Takes the results of finished lookups; those of ended searches are only
 // freed.
 void CollectLookups() {
+    NET_DrainNameLookupDescriptor();
     for (size_t i = 0; i < engine.lookups.size();) {
         PendingLookup &pending = engine.lookups[i];
         uint32_t host = 0;
@@ -477,6 +478,10 @@ int NET_QuerySocket() {
     return NET_SDL_SocketDescriptor();
 }
 
+int NET_QueryLookupDescriptor() {
+    return NET_NameLookupDescriptor();
+}
+
 int NET_QueryNextDeadline() {
     if (engine.context == nullptr)
         return -1;
@@ -488,10 +493,14 @@ int NET_QueryNextDeadline() {
         if (best < 0 || wait < best)
             best = wait;
     };
-    // Finished lookups are collected at the next poll; the resolver does not
-    // signal, so look again soon.
-    if (engine.current_lookups > 0)
-        consider(10);
+    // A lookup that signals wakes the loop through its descriptor; one that
+    // cannot is checked at every millisecond, as a tick would.
+    for (const PendingLookup &pending : engine.lookups) {
+        if (pending.search == engine.search && !NET_NameLookupSignals(pending.lookup)) {
+            consider(1);
+            break;
+        }
+    }
     const long spacing = engine.ever_sent ? static_cast<long>(QUERY_SEND_SPACING_MS) -
                                                 static_cast<long>(now - engine.last_send_ms)
                                           : 0;

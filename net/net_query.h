@@ -92,9 +92,14 @@ int NET_ReadServerInfo(NetPacket *packet, ServerInfo *info);
 const char *NET_MasterServerAddress();
 
 // For a main loop that waits: the socket to watch (-1 before the first
-// search), and the milliseconds until the engine next has something to do
-// (-1 when the search is over and nothing is due).
+// search), the descriptor that name lookups of the background make readable
+// when they finish, and the milliseconds until the engine next has
+// something to do: the next allowed send while a target waits to be sent,
+// the next resend or give-up, or a check of a lookup that cannot signal.
+// -1 when nothing is due: the search is over, or waits only for lookups
+// that will make their descriptor readable.
 int NET_QuerySocket();
+int NET_QueryLookupDescriptor();
 int NET_QueryNextDeadline();
 
 // The targets of the current search, in the order of adding.

@@ -16,6 +16,17 @@ void NET_CancelNameLookup(NameLookup *lookup);
 // Frees a lookup once it has finished (the check returned 1 or -1).
 void NET_FreeNameLookup(NameLookup *lookup);
 
+// A descriptor that becomes readable whenever a background lookup has
+// finished, so that a main loop can sleep until then instead of checking
+// on a timer; -1 if it cannot be had. Readable stays readable until
+// drained: drain before checking the lookups, so that one finishing in
+// between still wakes the loop.
+int NET_NameLookupDescriptor();
+void NET_DrainNameLookupDescriptor();
+// 1 if the lookup makes that descriptor readable when it finishes; 0 if it
+// must be checked from time to time (a test's hook answers at checks).
+int NET_NameLookupSignals(const NameLookup *lookup);
+
 // Tests and the fuzz target replace the system's resolver (null restores
 // it): the hook is asked at every check and answers as the check does (0
 // still running, 1 resolved with the host in network order, -1 failed).

@@ -117,10 +117,45 @@ const WidgetKind blink_kind = {
     GD_FocusNever, blink_measure, blink_draw, nullptr, blink_destroy, nullptr, nullptr, nullptr,
 };
 
+// A periodic callback of 1 ms, as a network poll would install, that never
+// changes anything: "plain" says nothing about it, "quiet" says each run
+// changed nothing, "due" is installed with a period of 1 s instead and asks
+// to run every 50 ms. For measuring the main loop's cost
+// (tools/bench-gd-ticker.sh).
+void plain_tick(void *) {}
+
+void quiet_tick(void *) {
+    GD_TickerUnchanged();
+}
+
+void due_tick(void *) {
+    GD_TickerUnchanged();
+    GD_TickerRunIn(50);
+}
+
+void install_ticker(const char *mode) {
+    if (std::strcmp(mode, "quiet") == 0) {
+        GD_SetTicker(quiet_tick, nullptr, 1);
+    } else if (std::strcmp(mode, "due") == 0) {
+        GD_SetTicker(due_tick, nullptr, 1000);
+    } else {
+        GD_SetTicker(plain_tick, nullptr, 1);
+    }
+}
+
 } // namespace
 
+// glyphdeck-demo [--glyphs] [--ticker plain|quiet|due]
 int main(int argc, char **argv) {
-    const bool glyphs_only = argc > 1 && std::strcmp(argv[1], "--glyphs") == 0;
+    bool glyphs_only = false;
+    const char *ticker_mode = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--glyphs") == 0) {
+            glyphs_only = true;
+        } else if (std::strcmp(argv[i], "--ticker") == 0 && i + 1 < argc) {
+            ticker_mode = argv[++i];
+        }
+    }
     if (!GD_Start()) {
         std::fprintf(stderr, "glyphdeck-demo: cannot open the window\n");
         return 1;
@@ -132,6 +167,9 @@ int main(int argc, char **argv) {
         auto *mark = new BlinkMark;
         GD_WidgetSetup(mark, &blink_kind);
         GD_Append(GD_TopWindow(), mark);
+    }
+    if (ticker_mode != nullptr) {
+        install_ticker(ticker_mode);
     }
     GD_RunLoop();
     GD_Stop();
