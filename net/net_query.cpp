@@ -103,6 +103,23 @@ bool IsQueryable(NetAddress *address) {
     return a < 224 || a > 239;
 }
 
+// The port named behind a colon: plain digits from 1 to 65535, else 0.
+int PortNumber(const std::string &text) {
+    if (text.empty() || text.size() > 5 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
+        return 0;
+    const long value = std::strtol(text.c_str(), nullptr, 10);
+    return value > 0 && value < 65536 ? static_cast<int>(value) : 0;
+}
+
+// Whether a host (in network order) can be asked at all: not "any", not
+// broadcast, no multicast group.
+bool IsQueryableHost(uint32_t host) {
+    const uint32_t value = ntohl(host);
+    const uint32_t first = value >> 24;
+    return value != 0 && value != 0xffffffffu && (first < 224 || first > 239);
+}
+
 int TargetIndexOf(const NetAddress *address) {
     if (address == nullptr)
         return engine.broadcast_index;
@@ -134,14 +151,7 @@ void WarnMaster(const char *text) {
 
 // Adds the resolved master server, or warns.
 void AddMaster(uint32_t host, const HostPort &where, const char *text) {
-    int port = NET_DEFAULT_PORT;
-    if (where.has_port) {
-        char *end = nullptr;
-        const long value = std::strtol(where.port.c_str(), &end, 10);
-        port = (end != where.port.c_str() && *end == '\0' && value > 0 && value < 65536)
-                   ? static_cast<int>(value)
-                   : 0;
-    }
+    const int port = where.has_port ? PortNumber(where.port) : NET_DEFAULT_PORT;
     NetAddress *address = nullptr;
     if (port != 0) {
         const std::string numeric = DottedQuad(host) + ":" + std::to_string(port);
@@ -158,6 +168,10 @@ void AddMaster(uint32_t host, const HostPort &where, const char *text) {
 // Adds a server of the master's list, given its resolved host.
 void AddListed(uint32_t host, const std::string &port, bool has_port) {
     if (!HasRoom())
+        return;
+    // Checked before the lookup: every address looked up stays in the
+    // address table, so one that can never be asked must not get there.
+    if (!IsQueryableHost(host) || (has_port && PortNumber(port) == 0))
         return;
     std::string numeric = DottedQuad(host);
     if (has_port)
@@ -218,7 +232,8 @@ void TakeListEntry(const char *text) {
     if (!HasRoom())
         return;
     const HostPort where = SplitAddress(text);
-    if (where.host.empty() || where.host.size() > 253)
+    if (where.host.empty() || where.host.size() > 253 ||
+        (where.has_port && PortNumber(where.port) == 0))
         return;
     uint32_t host = 0;
     if (IsNumericHost(where.host, &host))

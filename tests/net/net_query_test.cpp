@@ -537,3 +537,42 @@ TEST_F(QueryEngine, LookupsOfAnEndedSearchAreDropped) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(QueryEngine, RejectedListEntriesLeaveMemoryFlat) {
+    FakeServer master("127.0.0.1", 0);
+    master.answers = false;
+    UseMaster(master);
+    servers_ = {&master};
+    ASSERT_EQ(NET_StartMasterSearch(), 1);
+    while (master.queries.empty())
+        ASSERT_EQ(Run(1), 0u);
+    auto blocks = [] {
+        int count = 0;
+        for (const ZoneBlock *b = Z_NewestBlock(ZONE_TAG_STATIC); b != nullptr; b = b->older)
+            ++count;
+        return count;
+    };
+    const int before = blocks();
+    // Lists of entries that can never be asked, each host new: none of them
+    // may stay behind in memory.
+    int n = 0;
+    for (int round = 0; round < 4; ++round) {
+        std::vector<std::string> entries;
+        for (int i = 0; i < 1000; ++i, ++n) {
+            const std::string host =
+                "10.9." + std::to_string(n / 250) + "." + std::to_string(n % 250 + 1);
+            const char *suffixes[] = {":0", ":99999", ":2342x", ":-1", ":"};
+            entries.push_back(host + suffixes[n % 5]);
+        }
+        entries.push_back("224.1.2." + std::to_string(round + 1));
+        entries.push_back("0.0.0.0:" + std::to_string(1000 + round));
+        SendToEngine(*master.listen, MasterList(entries));
+        NET_PollQueries(AddRow, &rows_);
+    }
+    EXPECT_EQ(blocks(), before);
+    EXPECT_EQ(NET_QueryTargetCount(), 1);
+}
+
+} // namespace
