@@ -135,11 +135,13 @@ void RemoveLeftovers(const std::string &dir, const std::string &base) {
 }
 
 // Flushes a directory's entries (a rename in it) to disk. File systems that
-// cannot flush a directory say so with EINVAL; that is no failure.
+// cannot flush a directory say so with EINVAL, and a directory this user
+// may write but not read cannot be opened to flush it; neither is a failure,
+// since the rename has been made.
 bool SyncDirectory(const std::string &dir) {
     int fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        return false;
+        return IsPermissionError(errno);
     bool ok = fsync(fd) == 0 || errno == EINVAL;
     const int reason = errno;
     close(fd);

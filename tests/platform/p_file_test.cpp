@@ -205,6 +205,20 @@ TEST_F(ReplaceAsUser, ANewFileInADirectoryItMayNotWriteIsRefused) {
     EXPECT_EQ(Others(place.dir, {"f"}), std::vector<std::string>{});
 }
 
+// A directory this user may write and search but not list cannot be opened
+// to flush the rename: the new contents are in place all the same, and the
+// save is no failure.
+TEST_F(ReplaceAsUser, ADirectoryItMayNotListStillTakesTheNewCopy) {
+    Place place;
+    place.Own(user, user_group, 0644);
+    ASSERT_EQ(chmod(place.dir.c_str(), 0300), 0);
+    Outcome result = ReplaceAs(user, place.file);
+    chmod(place.dir.c_str(), 0755);
+    EXPECT_EQ(result.outcome, ReplaceOutcome::written) << result.error;
+    EXPECT_EQ(ReadFile(place.file), new_contents);
+    EXPECT_EQ(Others(place.dir, {"f"}), std::vector<std::string>{});
+}
+
 // A path whose state cannot be told for lack of permission is not taken for
 // a new file.
 TEST_F(ReplaceAsUser, AFileBehindADirectoryItMayNotSearchIsRefused) {
