@@ -173,8 +173,10 @@ void SU_LaunchPressed(Widget *, void *) {
     LaunchRequest *request = EX_TryNewLaunch();
     if (request == nullptr) {
         char *path = EX_TempPath("quillane.rsp");
-        GD_ShowMessage("Cannot launch", "The response file for the game\n%s\ncould not be created.",
-                       path);
+        GD_ShowMessage("Cannot launch", "%s",
+                       EX_FitToScreen(std::string("The response file for the game\n") + path +
+                                      "\ncould not be created.")
+                           .c_str());
         free(path);
         return;
     }

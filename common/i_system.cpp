@@ -21,6 +21,8 @@ void I_Error(const char *format, ...) {
     }
     already_quitting = true;
 
+    // What was printed before comes before the message in a log of both.
+    fflush(stdout);
     va_list args;
     va_start(args, format);
     vfprintf(stderr, format, args);

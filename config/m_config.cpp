@@ -257,6 +257,20 @@ bool ParseInt(const char *text, int *result) {
         *result = static_cast<int>(value);
         return true;
     }
+    // The prefix in capitals or behind a sign is held to the same rule:
+    // digits only, then nothing but blanks.
+    const char *unsigned_text = text + (text[0] == '-' || text[0] == '+' ? 1 : 0);
+    if (unsigned_text[0] == '0' && (unsigned_text[1] == 'x' || unsigned_text[1] == 'X')) {
+        const char *c = unsigned_text + 2;
+        if (!IsHexDigit(*c))
+            return false;
+        while (IsHexDigit(*c))
+            ++c;
+        while (*c == ' ' || *c == '\t')
+            ++c;
+        if (*c != '\0')
+            return false;
+    }
     long long value = strtoll(text, &end, 0);
     if (end == text)
         return false;

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,6 +28,44 @@ const char *DirectoryFrom(const char *name) {
 }
 
 } // namespace
+
+std::string EX_FitToScreen(const std::string &text) {
+    // The screen's 80 columns less a message box's frame and margins.
+    constexpr int width = 76;
+    std::string out;
+    size_t start = 0;
+    while (true) {
+        const size_t newline = text.find('\n', start);
+        std::string_view line(text.data() + start,
+                              (newline == std::string::npos ? text.size() : newline) - start);
+        while (true) {
+            // Byte offsets after `width` characters (UTF-8 continuation
+            // bytes belong to the character before them) and after the
+            // last separator among them.
+            size_t end = 0, after_separator = 0;
+            int characters = 0;
+            while (end < line.size() && characters < width) {
+                const char c = line[end++];
+                while (end < line.size() && (static_cast<unsigned char>(line[end]) & 0xc0) == 0x80)
+                    ++end;
+                ++characters;
+                if (c == PATH_SEPARATOR)
+                    after_separator = end;
+            }
+            if (end >= line.size())
+                break;
+            const size_t cut = after_separator > end / 2 ? after_separator : end;
+            out.append(line.substr(0, cut));
+            out += '\n';
+            line.remove_prefix(cut);
+        }
+        out.append(line);
+        if (newline == std::string::npos)
+            return out;
+        out += '\n';
+        start = newline + 1;
+    }
+}
 
 char *EX_TempPath(const char *name) {
     const char *dir = DirectoryFrom("TEMP");
@@ -141,22 +180,25 @@ bool EX_SaveConfiguration() {
     std::string failure;
     if (M_SaveConfiguration(&failure))
         return true;
-    GD_ShowMessage("Settings not saved", "The settings could not be saved:\n%s", failure.c_str());
+    GD_ShowMessage("Settings not saved", "%s",
+                   EX_FitToScreen("The settings could not be saved:\n" + failure).c_str());
     return false;
 }
 
 bool EX_StartGame(LaunchRequest *request, const char *executable) {
     if (!request->refusal.empty()) {
-        GD_ShowMessage("Cannot launch", "%s", request->refusal.c_str());
+        GD_ShowMessage("Cannot launch", "%s", EX_FitToScreen(request->refusal).c_str());
         EX_CancelLaunch(request);
         return false;
     }
     // A response file that could not be written whole (a full disk) would
     // give the game only some of its arguments.
     if (fflush(request->file) != 0 || ferror(request->file)) {
-        GD_ShowMessage("Cannot launch",
-                       "The response file for the game\n%s\ncould not be written: %s.",
-                       request->path.c_str(), strerror(errno));
+        const std::string reason = strerror(errno);
+        GD_ShowMessage("Cannot launch", "%s",
+                       EX_FitToScreen("The response file for the game\n" + request->path +
+                                      "\ncould not be written: " + reason + ".")
+                           .c_str());
         EX_CancelLaunch(request);
         return false;
     }
@@ -170,8 +212,11 @@ bool EX_StartGame(LaunchRequest *request, const char *executable) {
         const char *reason = !found                   ? "was not found"
                              : !S_ISREG(info.st_mode) ? "is not a program file"
                                                       : "may not be run";
-        GD_ShowMessage("Cannot launch", "The game\n%s\n%s.",
-                       program.empty() ? executable : program.c_str(), reason);
+        GD_ShowMessage("Cannot launch", "%s",
+                       EX_FitToScreen("The game\n" +
+                                      (program.empty() ? std::string(executable) : program) + "\n" +
+                                      reason + ".")
+                           .c_str());
         EX_CancelLaunch(request);
         return false;
     }

@@ -37,6 +37,12 @@ void EX_AddOwnArgs(LaunchRequest *request);
 // Removes the response file and frees a request that will not be run.
 void EX_CancelLaunch(LaunchRequest *request);
 
+// The text with every line longer than a message box can show on the
+// screen (76 characters) broken into lines that fit, after a path
+// separator where one lies in the second half of the line: a long path
+// would otherwise push the box, and the rest of its text, off the screen.
+std::string EX_FitToScreen(const std::string &text);
+
 // Saves the configuration; when that fails, shows a message box naming the
 // file and the reason and gives false. The toolkit must be running.
 bool EX_SaveConfiguration();

@@ -97,6 +97,12 @@ bool IsPermissionError(int error) {
     return error == EACCES || error == EPERM;
 }
 
+// Whether opening for writing was refused: no permission for this user, or
+// a file system mounted read-only.
+bool IsWriteRefusal(int error) {
+    return IsPermissionError(error) || error == EROFS;
+}
+
 // The names mkstemp gives a new copy of `base`: "." + base + "." and six
 // letters or digits.
 bool IsCopyName(const char *name, const std::string &base) {
@@ -129,11 +135,13 @@ void RemoveLeftovers(const std::string &dir, const std::string &base) {
 }
 
 // Flushes a directory's entries (a rename in it) to disk. File systems that
-// cannot flush a directory say so with EINVAL; that is no failure.
+// cannot flush a directory say so with EINVAL, and a directory this user
+// may write but not read cannot be opened to flush it; neither is a failure,
+// since the rename has been made.
 bool SyncDirectory(const std::string &dir) {
     int fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        return false;
+        return IsPermissionError(errno);
     bool ok = fsync(fd) == 0 || errno == EINVAL;
     const int reason = errno;
     close(fd);
@@ -239,13 +247,18 @@ ReplaceResult P_ReplaceFileContents(const char *path, const std::string &content
             close(fd);
             fd = -1;
         } else if (fd < 0) {
-            return errno == ELOOP ? Refused(ELOOP) : Failed(errno);
+            return errno == ELOOP || errno == EROFS ? Refused(errno) : Failed(errno);
         }
     }
 
-    RemoveLeftovers(dir, base);
     const bool dir_writable =
         faccessat(AT_FDCWD, dir.empty() ? "." : dir.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+    // A new file that this user may not create is refused as an existing
+    // one it may not write is: a working directory of someone else's or on
+    // a read-only file system is no failure of the save.
+    if (!existed && !dir_writable && IsWriteRefusal(errno))
+        return Refused(errno);
+    RemoveLeftovers(dir, base);
     const bool in_place = existed && (!dir_writable || old_info.st_nlink > 1);
     ReplaceResult result = Failed(EIO);
     bool wrong_owner = false;

@@ -28,7 +28,8 @@ struct ReplaceResult {
 // written back if that fails.
 //
 // A file that this user may not open for writing (or not read, where it is
-// rewritten in place), a loop of symbolic links and a path whose state
+// rewritten in place), a new file in a directory it may not write, a file
+// system mounted read-only, a loop of symbolic links and a path whose state
 // cannot be told for lack of permission are refused.
 ReplaceResult P_ReplaceFileContents(const char *path, const std::string &contents);
 

@@ -115,9 +115,29 @@ TEST(ConfigNumbers, OnlyTheAcceptedFormsAreNumbers) {
         int value; // 7: kept
     };
     const IntCase ints[] = {
-        {"0x20", 32},  {"0xffffffff", -1}, {"0X1f", 31}, {"010", 8}, {"-12", -12},
-        {"0x0x10", 7}, {"0x-10", 7},       {"0x 20", 7}, {"0x", 7},  {"0x+5", 7},
-        {"0x10zz", 7}, {"letters", 7},     {"", 7},
+        {"0x20", 32},
+        {"0xffffffff", -1},
+        {"0X1f", 31},
+        {"010", 8},
+        {"-12", -12},
+        {"0x0x10", 7},
+        {"0x-10", 7},
+        {"0x 20", 7},
+        {"0x", 7},
+        {"0x+5", 7},
+        {"0x10zz", 7},
+        {"letters", 7},
+        {"", 7},
+        // The prefix in capitals, or behind a sign, holds digits only too.
+        {"0X0x10", 7},
+        {"0X-10", 7},
+        {"0X 20", 7},
+        {"0X", 7},
+        {"0X10zz", 7},
+        {"-0x10", -16},
+        {"-0x-10", 7},
+        {"+0x 5", 7},
+        {"-0X1f", -31},
     };
     for (const IntCase &c : ints) {
         integer = 7;

@@ -67,6 +67,34 @@ class FullDisk {
     bool mounted_ = false;
 };
 
+// A file system of this test's own mounted read-only, holding the main
+// configuration file with the old settings (in a mount namespace of this
+// test process, as the full disk above).
+class ReadOnlyDisk {
+  public:
+    ReadOnlyDisk() {
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", dir_.path().c_str(), "tmpfs", 0, "size=64k,mode=0755") != 0)
+            return;
+        mounted_ = true;
+        WriteFile(config(), old_settings);
+        read_only_ =
+            mount(nullptr, dir_.path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
+    ~ReadOnlyDisk() {
+        if (mounted_)
+            umount2(dir_.path().c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_ && read_only_; }
+    std::string config() const { return dir_ / "main.cfg"; }
+    std::string extra() const { return dir_ / "extra.cfg"; }
+
+  private:
+    TempDir dir_;
+    bool mounted_ = false, read_only_ = false;
+};
+
 TEST(SaveFailures, AFullDiskOnQuittingShowsTheFileAndTheReasonAndNoStillQuits) {
     FullDisk disk;
     if (!disk.mounted())
@@ -106,6 +134,29 @@ TEST(SaveFailures, AFullDiskOnLaunchingDoesNotStartTheGame) {
     EXPECT_FALSE(Exists(s.record() / "args")) << "the game must not start";
     EXPECT_FALSE(Exists(s.temp() / "quillane.rsp"));
     EXPECT_EQ(ReadFile(disk.config()), old_settings);
+}
+
+// Settings on a file system mounted read-only cannot be saved, as files
+// this user may not write cannot: each is named on standard error, and the
+// game still starts.
+TEST(SaveFailures, AReadOnlyFileSystemStillLaunchesTheGame) {
+    ReadOnlyDisk disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << "a file system of the test's own needs root";
+    Session s;
+    s.Start({"-config", disk.config(), "-extraconfig", disk.extra()});
+    ASSERT_TRUE(s.WaitFor("Save parameters and launch VORL")) << s.Report();
+    s.Keys(launch_keys);
+    EXPECT_EQ(s.Wait(), 0) << s.Report();
+    EXPECT_TRUE(Exists(s.record() / "args")) << "the game did not start\n" << s.Report();
+    EXPECT_NE(s.Err().find("Not saving " + disk.config() + ": Read-only file system\n"),
+              std::string::npos)
+        << s.Report();
+    EXPECT_NE(s.Err().find("Not saving " + disk.extra() + ": Read-only file system\n"),
+              std::string::npos)
+        << s.Report();
+    EXPECT_EQ(ReadFile(disk.config()), old_settings);
+    EXPECT_FALSE(Exists(disk.extra()));
 }
 
 // A response file that cannot be written whole would give the game only

@@ -9,6 +9,8 @@
 #include <csignal>
 #include <filesystem>
 #include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -190,6 +192,33 @@ TEST_F(ReplaceAsUser, AFailedRewriteInPlaceRestoresTheOldContents) {
     EXPECT_EQ(ReadFile(place.file), old_contents);
 }
 
+// A new file in a directory this user may not write is refused, as a file
+// it may not open for writing is (a working directory of someone else's):
+// nothing is created, and it is no failure.
+TEST_F(ReplaceAsUser, ANewFileInADirectoryItMayNotWriteIsRefused) {
+    Place place(false);
+    const std::string path = place.dir + "/new.cfg";
+    Outcome result = ReplaceAs(user, path);
+    EXPECT_EQ(result.outcome, ReplaceOutcome::refused);
+    EXPECT_EQ(result.error, EACCES);
+    EXPECT_FALSE(Exists(path));
+    EXPECT_EQ(Others(place.dir, {"f"}), std::vector<std::string>{});
+}
+
+// A directory this user may write and search but not list cannot be opened
+// to flush the rename: the new contents are in place all the same, and the
+// save is no failure.
+TEST_F(ReplaceAsUser, ADirectoryItMayNotListStillTakesTheNewCopy) {
+    Place place;
+    place.Own(user, user_group, 0644);
+    ASSERT_EQ(chmod(place.dir.c_str(), 0300), 0);
+    Outcome result = ReplaceAs(user, place.file);
+    chmod(place.dir.c_str(), 0755);
+    EXPECT_EQ(result.outcome, ReplaceOutcome::written) << result.error;
+    EXPECT_EQ(ReadFile(place.file), new_contents);
+    EXPECT_EQ(Others(place.dir, {"f"}), std::vector<std::string>{});
+}
+
 // A path whose state cannot be told for lack of permission is not taken for
 // a new file.
 TEST_F(ReplaceAsUser, AFileBehindADirectoryItMayNotSearchIsRefused) {
@@ -230,6 +259,40 @@ TEST_F(ReplaceAsUser, LeftoversOfInterruptedSavesAreRemoved) {
     std::vector<std::string> left = Others(place.dir, {"f"});
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{".f.Dir123", ".f.Root12", ".f.short", ".g.Ab12Cd"}));
+}
+
+// On a file system mounted read-only, neither an existing file nor a new
+// one can be written, whoever saves: both are refused, as a file this user
+// may not write is, and the old contents stay.
+TEST(ReplaceFile, AReadOnlyFileSystemIsRefused) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "mounting a file system needs root";
+    TempDir dir;
+    const std::string existing = dir / "old.cfg", fresh = dir / "new.cfg";
+    // The mount lives in a mount namespace of the child alone; what the
+    // child finds travels in its exit status.
+    const int status = RunInChild([&] {
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", dir.path().c_str(), "tmpfs", 0, "size=64k,mode=0777") != 0)
+            _exit(90);
+        WriteFile(existing, old_contents);
+        if (mount(nullptr, dir.path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+            _exit(90);
+        int failures = 0;
+        for (const std::string &path : {existing, fresh}) {
+            const ReplaceResult result = P_ReplaceFileContents(path.c_str(), new_contents);
+            if (result.outcome != ReplaceOutcome::refused || result.error != EROFS)
+                failures |= path == existing ? 1 : 2;
+        }
+        if (ReadFile(existing) != old_contents || Exists(fresh))
+            failures |= 4;
+        _exit(failures);
+    });
+    ASSERT_NE(status, 90) << "could not mount a read-only file system";
+    EXPECT_EQ(status & 1, 0) << "the existing file was not refused";
+    EXPECT_EQ(status & 2, 0) << "the new file was not refused";
+    EXPECT_EQ(status & 4, 0) << "the file system's contents changed";
 }
 
 TEST(ReplaceFile, ANewCopyKeepsTheModeAndFollowsLinks) {
