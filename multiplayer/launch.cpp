@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <strings.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -120,9 +121,13 @@ void EX_AddArg(LaunchRequest *request, const char *format, ...) {
     fwrite(line.data(), 1, line.size(), request->file);
 }
 
-void EX_AddOwnArgs(LaunchRequest *request) {
+void EX_AddOwnArgs(LaunchRequest *request, const char *left_out) {
     for (int i = 1; i < arg_count; ++i) {
         const char *arg = arg_list[i];
+        if (left_out != nullptr && strcasecmp(arg, left_out) == 0) {
+            ++i; // and its value
+            continue;
+        }
         // There is no escaping in a response file: a line feed ends the
         // argument and a double quote starts or ends a quoted one, so such
         // an argument would reach the game as something else.

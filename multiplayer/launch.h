@@ -32,8 +32,9 @@ void EX_AddArg(LaunchRequest *request, const char *format, ...)
 // Passes the setup tool's own arguments on, one a line, quoting those that
 // hold white space and writing an empty one as "". An argument holding a
 // line feed or a double quote cannot reach the game intact: the request is
-// refused instead, naming it.
-void EX_AddOwnArgs(LaunchRequest *request);
+// refused instead, naming it. An option named by `left_out` (compared as
+// options are, ignoring case) is not passed on, nor the value after it.
+void EX_AddOwnArgs(LaunchRequest *request, const char *left_out = nullptr);
 // Removes the response file and frees a request that will not be run.
 void EX_CancelLaunch(LaunchRequest *request);
 

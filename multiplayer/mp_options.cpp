@@ -81,14 +81,44 @@ void EmptySlot(char **slot) {
     *slot = nullptr;
 }
 
+// Whether the game can read `text` as a line of its response file: a
+// double quote that begins a word must be closed on the same line, or the
+// game rejects the whole file. Words are split as the game splits them.
+bool QuotesClosed(const char *text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; };
+    const char *c = text;
+    while (*c != '\0') {
+        if (blank(*c)) {
+            ++c;
+        } else if (*c == '"') {
+            c = std::strchr(c + 1, '"');
+            if (c == nullptr)
+                return false;
+            ++c; // what follows the closing quote starts a new word
+        } else {
+            while (*c != '\0' && !blank(*c))
+                ++c;
+        }
+    }
+    return true;
+}
+
 void ParameterChanged(Widget *, void *data) {
     auto **slot = static_cast<char **>(data);
-    if (*slot != nullptr && HasLineBreak(*slot)) {
+    if (*slot == nullptr)
+        return;
+    if (HasLineBreak(*slot)) {
         EmptySlot(slot);
         GD_ShowMessage(nullptr, "%s",
                        "A parameter cannot hold a line break:\n"
                        "the game reads one parameter a line.\n"
                        "The entry was removed.");
+    } else if (!QuotesClosed(*slot)) {
+        EmptySlot(slot);
+        GD_ShowMessage(nullptr, "%s",
+                       "A double quote that opens a parameter\n"
+                       "must be closed: the game could not\n"
+                       "read it. The entry was removed.");
     }
 }
 

@@ -214,7 +214,9 @@ void MP_StartGame(bool server) {
         return;
     }
     MP_AddGameArgs(launch, server);
-    EX_AddOwnArgs(launch);
+    // A server has been given the port of the window's box, which the user
+    // may have changed: the tool's own "-port" must not contradict it.
+    EX_AddOwnArgs(launch, server ? "-port" : nullptr);
     // Checks the game and saves while the screen is still up, so that a
     // failure can be shown here; on success it does not return.
     EX_StartGame(launch, MP_Executable());

@@ -141,6 +141,15 @@ class Session {
                 else
                     setenv(entry.substr(0, eq).c_str(), entry.substr(eq + 1).c_str(), 1);
             }
+            // Under the leak checker: its note of the suppressions it used
+            // (Xlib keeps memory for the life of the process) is none of the
+            // program's output. A leak it does not suppress still ends the
+            // program with the checker's failure status.
+            const char *lsan = getenv("LSAN_OPTIONS");
+            std::string lsan_options =
+                lsan != nullptr && *lsan != '\0' ? lsan + std::string(":") : "";
+            lsan_options += "print_suppressions=0";
+            setenv("LSAN_OPTIONS", lsan_options.c_str(), 1);
             std::vector<char *> argv = {const_cast<char *>(program_.c_str())};
             for (const std::string &arg : args)
                 argv.push_back(const_cast<char *>(arg.c_str()));

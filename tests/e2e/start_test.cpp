@@ -130,8 +130,7 @@ TEST(StartWindow, TheLevelSelectorChoosesTheWarp) {
     s.Keys({"F10"});
     EXPECT_EQ(s.Wait(), 0) << s.Report();
     EXPECT_EQ(ReadFile(s.record() / "rsp"), "-iwad vorl2.wad\n-skill 3\n-nomonsters\n-warp 13\n"
-                                            "-server\n-port 2400\n-deathmatch\n-timer 10\n"
-                                            "-port\n2400\n");
+                                            "-server\n-port 2400\n-deathmatch\n-timer 10\n");
 }
 
 TEST(LevelWarp, F2OpensItWithoutTheServerRows) {
