@@ -24,12 +24,21 @@ void MP_DefaultChatMacros() {
     }
 }
 
+namespace {
+// A login name from the environment; an empty one counts as none, so that
+// the player is never nameless.
+const char *LoginName(const char *variable) {
+    const char *value = getenv(variable);
+    return value != nullptr && value[0] != '\0' ? value : nullptr;
+}
+} // namespace
+
 void MP_DefaultPlayerName() {
     const char *name = player_name;
     if (name == nullptr)
-        name = getenv("USER");
+        name = LoginName("USER");
     if (name == nullptr)
-        name = getenv("USERNAME");
+        name = LoginName("USERNAME");
     if (name == nullptr)
         name = "player";
     char *converted = M_ConsoleTextToUtf8(name);

@@ -23,6 +23,10 @@ TEST(PlayerName, ComesFromTheLoginNameOrDefaults) {
         {nullptr, "bob", nullptr, "bob"},
         {nullptr, nullptr, nullptr, "player"},
         {"alice", nullptr, "Zed", "Zed"},
+        // An empty login name is no name: the next source is used.
+        {"", "bob", nullptr, "bob"},
+        {"", "", nullptr, "player"},
+        {nullptr, "", nullptr, "player"},
     };
     for (const Case &c : cases) {
         int status = RunInChild([&] {
