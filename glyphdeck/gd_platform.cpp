@@ -38,8 +38,10 @@ int GD_PlatformStartVideo() {
     sigaction(SIGTERM, nullptr, &previous_term);
 
     // Left to itself, SDL falls back to its text-art drivers when no X
-    // display can be reached, which fill the terminal and never end.
-    const bool forced = std::getenv("SDL_VIDEODRIVER") == nullptr;
+    // display can be reached, which fill the terminal and never end. An
+    // empty name is no choice: SDL would find no driver of that name.
+    const char *named = std::getenv("SDL_VIDEODRIVER");
+    const bool forced = named == nullptr || named[0] == '\0';
     if (forced) {
         setenv("SDL_VIDEODRIVER", "x11", 1);
     }

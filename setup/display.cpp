@@ -56,7 +56,8 @@ int SU_SetVideoDriver() {
     static bool user_chose = false;
     if (!checked) {
         checked = true;
-        user_chose = getenv("SDL_VIDEODRIVER") != nullptr;
+        const char *named = getenv("SDL_VIDEODRIVER");
+        user_chose = named != nullptr && named[0] != '\0';
     }
     if (user_chose || video_driver == nullptr || video_driver[0] == '\0')
         return 0;

@@ -120,4 +120,25 @@ TEST(Display, ADriverTheUserNamedIsNotRetried) {
     EXPECT_EQ(s.Err(), "Failed to initialize GUI\n");
 }
 
+// An empty SDL_VIDEODRIVER names no driver: the program starts as if it
+// were unset, and the configured driver is still applied (and left out when
+// it cannot start).
+TEST(Display, AnEmptyDriverNameCountsAsNone) {
+    for (bool configured : {false, true}) {
+        SCOPED_TRACE(configured ? "with a configured driver" : "without");
+        Session s;
+        if (configured)
+            WriteFile(s.work() / "quillane-vorl.cfg", "video_driver \"directx\"\n");
+        s.SetEnv("SDL_VIDEODRIVER=");
+        s.Start({"-game", "vorl"});
+        ASSERT_TRUE(s.WaitFor("Main Menu")) << s.Report();
+        EXPECT_EQ(s.Err().find("Failed to initialize GUI"), std::string::npos) << s.Err();
+        EXPECT_EQ(s.Err().find("could not start") != std::string::npos, configured) << s.Err();
+        s.Keys({"Escape"});
+        ASSERT_TRUE(s.WaitFor("Exiting setup.")) << s.Report();
+        s.Keys({"Down", "Return"});
+        EXPECT_EQ(s.Wait(), 0);
+    }
+}
+
 } // namespace
