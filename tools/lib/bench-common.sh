@@ -3,6 +3,9 @@
 # a text in the program's screen dump, and keys typed into its window.
 # Sourced, not run:  . "$(dirname "$0")/lib/bench-common.sh"
 
+# This folder, for bench_python below.
+bench_lib=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
 # Everything the scripts start or make is listed here and undone on exit,
 # however the script ends (set -e, a failed wait, Ctrl-C).
 bench_pids=()
@@ -134,3 +137,24 @@ report_idle() {
   echo "$1: cpu $measured_cpu s, wake-ups $((measured_wakes / 5)) per second"
 }
 
+# For the scripts that broadcast: bench_private_network "$0" "$@" runs the
+# script again inside a network namespace of its own (unshare -n, so root),
+# where only a loopback device exists: nothing sent reaches the machine's
+# network. Broadcasts to 255.255.255.255 are routed to that loopback.
+bench_private_network() {
+  local script=$1
+  shift
+  if [ -z "${QUILLANE_BENCH_NETNS:-}" ]; then
+    exec env QUILLANE_BENCH_NETNS=1 unshare -n "$script" "$@"
+  fi
+  ip link set lo up
+  ip route add 255.255.255.255/32 dev lo
+}
+
+# bench_python ARGS... <<'EOF': runs the Python program on standard input
+# with ARGS, able to import bench_common (what the Python scripts share).
+# No bytecode cache is written: it would land in the source tree, owned by
+# root when the script runs as root.
+bench_python() {
+  PYTHONPATH="$bench_lib${PYTHONPATH:+:$PYTHONPATH}" PYTHONDONTWRITEBYTECODE=1 exec python3 - "$@"
+}
