@@ -5,36 +5,21 @@
 # idling. Goals: 0.00 s and fewer than 5 wake-ups a second.
 #   tools/bench-gd-idle.sh BUILD_DIR [SECONDS]
 set -euo pipefail
+# shellcheck source=lib/bench-common.sh
+. "$(dirname "$0")/lib/bench-common.sh"
 build=${1:?build directory}
 seconds=${2:-5}
 demo="$build/glyphdeck/glyphdeck-demo"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>/tmp/gd-idle-display.$$ >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null || true; rm -f /tmp/gd-idle-display.$$' EXIT
-for _ in $(seq 100); do
-  [ -s /tmp/gd-idle-display.$$ ] && break
-  sleep 0.05
-done
-display=:$(head -1 /tmp/gd-idle-display.$$)
-DISPLAY=$display GLYPHDECK_FONT=normal "$demo" --glyphs &
+start_xvfb 1280x1024x24
+GLYPHDECK_FONT=normal "$demo" --glyphs &
 pid=$!
+bench_kill_on_exit "$pid"
 sleep 1 # start-up and the first drawing are not idling
 # Num Lock on, as on most desktops (SDL then reports the key as held).
-DISPLAY=$display xdotool key Num_Lock >/dev/null 2>&1 || true
+xdotool key Num_Lock >/dev/null 2>&1 || true
 sleep 0.5
-ticks=$(getconf CLK_TCK)
-read_stats() {
-  local stat
-  stat=$(cut -d' ' -f14,15 "/proc/$pid/stat")
-  cpu=$(( ${stat% *} + ${stat#* } ))
-  wakes=$(awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$pid/status")
-}
-read_stats
-cpu0=$cpu wakes0=$wakes
-sleep "$seconds"
-read_stats
-kill -9 "$pid"
-wait "$pid" 2>/dev/null || true
-awk -v c=$((cpu - cpu0)) -v t="$ticks" -v w=$((wakes - wakes0)) -v s="$seconds" 'BEGIN {
-  printf "idle desktop, %d s: processor time %.2f s, wake-ups %d (%.1f a second)\n", s, c / t, w, w / s
+measure "$pid" "$seconds"
+bench_stop "$pid"
+awk -v c="$measured_cpu" -v w="$measured_wakes" -v s="$seconds" 'BEGIN {
+  printf "idle desktop, %d s: processor time %.2f s, wake-ups %d (%.1f a second)\n", s, c, w, w / s
 }'

@@ -4,18 +4,13 @@
 # driver for comparison.
 #   tools/bench-gd-present.sh BUILD_DIR [benchmark options...]
 set -euo pipefail
+# shellcheck source=lib/bench-common.sh
+. "$(dirname "$0")/lib/bench-common.sh"
 build=${1:?build directory}
 shift
 bench="$build/tests/bench/gd_present_bench"
-numberfile=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$numberfile" >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null || true; rm -f "$numberfile"' EXIT
-for _ in $(seq 100); do
-  [ -s "$numberfile" ] && break
-  sleep 0.05
-done
+start_xvfb 1920x1080x24
 echo "== X display (Xvfb)"
-DISPLAY=:$(head -1 "$numberfile") SDL_VIDEODRIVER=x11 "$bench" "$@"
+SDL_VIDEODRIVER=x11 "$bench" "$@"
 echo "== SDL dummy driver"
 SDL_VIDEODRIVER=dummy "$bench" "$@"

@@ -10,38 +10,24 @@
 #   none   no callback at all (the idle desktop)
 #   tools/bench-gd-ticker.sh BUILD_DIR [SECONDS]
 set -euo pipefail
+# shellcheck source=lib/bench-common.sh
+. "$(dirname "$0")/lib/bench-common.sh"
 build=${1:?build directory}
 seconds=${2:-5}
 demo="$build/glyphdeck/glyphdeck-demo"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>/tmp/gd-ticker-display.$$ >/dev/null 2>&1 &
-xvfb=$!
-pid=
-trap 'kill "$xvfb" $pid 2>/dev/null || true; rm -f /tmp/gd-ticker-display.$$' EXIT
-for _ in $(seq 100); do
-  [ -s /tmp/gd-ticker-display.$$ ] && break
-  sleep 0.05
-done
-display=:$(head -1 /tmp/gd-ticker-display.$$)
-ticks=$(getconf CLK_TCK)
+start_xvfb 1280x1024x24
 for mode in plain quiet due none; do
   if [ "$mode" = none ]; then
-    DISPLAY=$display GLYPHDECK_FONT=normal "$demo" &
+    GLYPHDECK_FONT=normal "$demo" &
   else
-    DISPLAY=$display GLYPHDECK_FONT=normal "$demo" --ticker "$mode" &
+    GLYPHDECK_FONT=normal "$demo" --ticker "$mode" &
   fi
   pid=$!
+  bench_kill_on_exit "$pid"
   sleep 1 # start-up and the first drawing are not measured
-  stat=$(cut -d' ' -f14,15 "/proc/$pid/stat")
-  cpu0=$(( ${stat% *} + ${stat#* } ))
-  wakes0=$(awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$pid/status")
-  sleep "$seconds"
-  stat=$(cut -d' ' -f14,15 "/proc/$pid/stat")
-  cpu=$(( ${stat% *} + ${stat#* } ))
-  wakes=$(awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$pid/status")
-  kill -9 "$pid"
-  wait "$pid" 2>/dev/null || true
-  pid=
-  awk -v m="$mode" -v c=$((cpu - cpu0)) -v t="$ticks" -v w=$((wakes - wakes0)) -v s="$seconds" 'BEGIN {
-    printf "%-6s %d s: processor time %.2f s (%.1f %% of a core), wake-ups %d (%.0f a second)\n", m, s, c / t, 100 * c / t / s, w, w / s
+  measure "$pid" "$seconds"
+  bench_stop "$pid"
+  awk -v m="$mode" -v c="$measured_cpu" -v w="$measured_wakes" -v s="$seconds" 'BEGIN {
+    printf "%-6s %d s: processor time %.2f s (%.1f %% of a core), wake-ups %d (%.0f a second)\n", m, s, c, 100 * c / s, w, w / s
   }'
 done

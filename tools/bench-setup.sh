@@ -6,39 +6,26 @@
 # Usage: tools/bench-setup.sh [path to quillane-setup]
 set -euo pipefail
 program=$(realpath "${1:-build/quillane-setup}")
-work=$(mktemp -d)
-trap 'kill "$pid" "$xpid" 2>/dev/null || true; rm -rf "$work"' EXIT
-display=:$((300 + $$ % 3000))
-Xvfb "$display" -noreset -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xpid=$!
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.05; done
-export DISPLAY=$display
-cd "$work"
-
-ticks=$(getconf CLK_TCK)
-cpu() { awk -v t="$ticks" '{printf "%.2f", ($14 + $15) / t}' "/proc/$1/stat"; }
-wakeups() { awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$1/status"; }
+# shellcheck source=lib/bench-common.sh
+. "$(dirname "$0")/lib/bench-common.sh"
+start_xvfb 1280x1024x24
+bench_workdir
 
 start=$(date +%s%N)
-GLYPHDECK_SCREEN_DUMP="$work/screen" "$program" -game vorl >/dev/null 2>&1 &
+GLYPHDECK_SCREEN_DUMP="$screen" "$program" -game vorl >/dev/null 2>&1 &
 pid=$!
-until grep -q "Main Menu" "$work/screen" 2>/dev/null; do sleep 0.001; done
+bench_kill_on_exit "$pid"
+wait_screen "Main Menu" 0.001
 end=$(date +%s%N)
 echo "start to first main menu: $(( (end - start) / 1000000 )) ms"
 
-sleep 1
-c0=$(cpu "$pid"); w0=$(wakeups "$pid")
-sleep 5
-c1=$(cpu "$pid"); w1=$(wakeups "$pid")
-echo "idle main menu, 5 s: cpu $(awk -v a="$c0" -v b="$c1" 'BEGIN {printf "%.2f", b - a}') s, wake-ups $(( (w1 - w0) / 5 )) per second"
+report_idle "idle main menu, 5 s"
 
-window=$(xdotool search --sync --name Quillane | head -1)
-c0=$(cpu "$pid")
+find_window Quillane
 xdotool keydown --window "$window" Down 2>/dev/null
-sleep 5
+measure "$pid" 5
 xdotool keyup --window "$window" Down 2>/dev/null
-c1=$(cpu "$pid")
-echo "holding a key down, 5 s: cpu $(awk -v a="$c0" -v b="$c1" 'BEGIN {printf "%.2f", b - a}') s"
+echo "holding a key down, 5 s: cpu $measured_cpu s"
 
 # Opening and closing each page: from the key press (sent through the X test
 # extension, so no helper process starts in between) to the screen dump
