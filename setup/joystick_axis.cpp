@@ -2,9 +2,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "glyphdeck/glyphdeck.h"
+#include "setup/capture_field.h"
 #include "platform/p_joystick.h"
 #include "setup/joystick.h"
 
@@ -196,29 +196,21 @@ void AxisDraw(Widget *widget) {
     const auto *field = static_cast<AxisField *>(widget);
     char text[field_width + 1];
     SU_FormatAxis(*field->axis, text, sizeof text);
-    GD_TintBackground(widget);
-    GD_SetInk(PAL_BRIGHT_WHITE);
-    GD_PrintClipped(text);
-    for (int i = static_cast<int>(strlen(text)); i < field_width; ++i)
-        GD_PrintClipped(" ");
+    SU_DrawCaptureText(widget, text, field_width);
+}
+
+// Enter and a click calibrate from the start, the centre first.
+void StartCalibration(AxisField *field) {
+    SU_CalibrateAxis(field, -1, nullptr);
 }
 
 int AxisKey(Widget *widget, int key) {
     auto *field = static_cast<AxisField *>(widget);
-    if (key == KEY_ENTER) {
-        SU_CalibrateAxis(field, -1, nullptr);
-        return 1;
-    }
-    if (key == KEY_BKSP || key == KEY_DEL)
-        *field->axis = -1;
-    return 0;
+    return SU_CaptureFieldKey(field, key, field->axis, -1, StartCalibration);
 }
 
 int AxisMouse(Widget *widget, int, int, int code) {
-    if (code != GD_CLICK_LEFT)
-        return 0;
-    SU_CalibrateAxis(static_cast<AxisField *>(widget), -1, nullptr);
-    return 1;
+    return SU_CaptureFieldClick(static_cast<AxisField *>(widget), code, StartCalibration);
 }
 
 void AxisDestroy(Widget *) {}

@@ -1,10 +1,9 @@
 #include "setup/joystick_button.h"
 
-#include <cstring>
-
 #include "common/i_system.h"
 #include "config/m_controls.h"
 #include "glyphdeck/glyphdeck.h"
+#include "setup/capture_field.h"
 #include "platform/p_joystick.h"
 #include "setup/joystick.h"
 
@@ -96,29 +95,16 @@ void CaptureDraw(Widget *widget) {
         GD_FormatText(text, sizeof text, "(none)");
     else
         GD_FormatText(text, sizeof text, "BUTTON #%i", SU_PhysicalButton(value) + 1);
-    GD_TintBackground(widget);
-    GD_SetInk(PAL_BRIGHT_WHITE);
-    GD_PrintClipped(text);
-    for (int i = static_cast<int>(strlen(text)); i < capture_width; ++i)
-        GD_PrintClipped(" ");
+    SU_DrawCaptureText(widget, text, capture_width);
 }
 
 int CaptureKey(Widget *widget, int key) {
     auto *capture = static_cast<ButtonCapture *>(widget);
-    if (key == KEY_ENTER) {
-        StartCapture(capture);
-        return 1;
-    }
-    if (key == KEY_BKSP || key == KEY_DEL)
-        *capture->variable = -1;
-    return 0;
+    return SU_CaptureFieldKey(capture, key, capture->variable, -1, StartCapture);
 }
 
 int CaptureMouse(Widget *widget, int, int, int code) {
-    if (code != GD_CLICK_LEFT)
-        return 0;
-    StartCapture(static_cast<ButtonCapture *>(widget));
-    return 1;
+    return SU_CaptureFieldClick(static_cast<ButtonCapture *>(widget), code, StartCapture);
 }
 
 void CaptureDestroy(Widget *) {}
