@@ -16,10 +16,8 @@ int *const su_virtual_buttons[SU_VIRTUAL_BUTTONS] = {
 namespace {
 
 constexpr int capture_width = 10;
-constexpr int always_run = 20; // "joyb_speed" from here on: always run
-
 bool AlwaysRun(const int *variable) {
-    return variable == &joyb_speed && *variable >= always_run;
+    return variable == &joyb_speed && *variable >= SU_ALWAYS_RUN;
 }
 
 int CaptureHook(SDL_Event *event, void *data) {
@@ -51,11 +49,9 @@ int CaptureHook(SDL_Event *event, void *data) {
 
 void CaptureClosed(Widget *, void *data) {
     auto *capture = static_cast<ButtonCapture *>(data);
-    P_Joysticks().close(capture->joystick);
+    SU_CloseChosenJoystick(capture->joystick);
     capture->joystick = nullptr;
     GD_SetRawEventHook(nullptr, nullptr);
-    P_SetJoystickEvents(0);
-    P_StopJoysticks();
     capture->prompt_window = nullptr;
 }
 
@@ -63,17 +59,9 @@ void StartCapture(ButtonCapture *capture) {
     if (capture->prompt_window != nullptr)
         return;
     capture->check_conflicts = GD_ModifierHeld(GD_SHIFT_KEYS) ? 0 : 1;
-    if (!P_StartJoysticks())
+    SDL_Joystick *joystick = SU_OpenChosenJoystick();
+    if (joystick == nullptr)
         return;
-    const JoystickOps &ops = P_Joysticks();
-    SDL_Joystick *joystick = nullptr;
-    if (joystick_index >= 0 && joystick_index < ops.count())
-        joystick = ops.open(joystick_index);
-    if (joystick == nullptr) {
-        P_StopJoysticks();
-        GD_ShowMessage(nullptr, "%s", "Please configure a controller first!");
-        return;
-    }
     capture->joystick = joystick;
     capture->prompt_window =
         GD_ShowMessage(nullptr, "%s", "Press the new button on the controller...");
