@@ -13,6 +13,7 @@
 #include "common/m_argv.h"
 #include "glyphdeck/gd_editing_support.h"
 #include "multiplayer/launch.h"
+#include "support/args.h"
 #include "support/test_support.h"
 
 using gdedit::Press;
@@ -279,14 +280,9 @@ TEST(OptionsPort, AServerStartsFromTheToolsOwnPort) {
     const Case cases[] = {{{}, 2342}, {{"-port", "2400"}, 2400}, {{"-port", "65535"}, 65535}};
     for (const Case &c : cases) {
         const int status = RunInChild([&] {
-            static std::vector<std::string> storage;
-            static std::vector<char *> pointers;
-            storage = {"quillane-setup"};
-            storage.insert(storage.end(), c.args.begin(), c.args.end());
-            for (std::string &s : storage)
-                pointers.push_back(s.data());
-            arg_count = static_cast<int>(storage.size());
-            arg_list = pointers.data();
+            std::vector<std::string> all = {"quillane-setup"};
+            all.insert(all.end(), c.args.begin(), c.args.end());
+            test_support::SetArgs(all);
             mp_options.udp_port = 1;
             MP_InitOptions();
             _exit(mp_options.udp_port == c.port ? 0 : 1);
