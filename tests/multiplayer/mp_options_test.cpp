@@ -13,58 +13,20 @@
 #include "common/m_argv.h"
 #include "glyphdeck/gd_editing_support.h"
 #include "multiplayer/launch.h"
+#include "multiplayer/mp_test_support.h"
 #include "support/args.h"
 #include "support/test_support.h"
 
 using gdedit::Press;
 using gdedit::Type;
-using test_support::ReadFile;
+using mptest::Heap;
+using mptest::ResetOptions;
+using mptest::Written;
 using test_support::RunInChild;
-using test_support::ScopedEnv;
-using test_support::TempDir;
 
 namespace {
 
-char *Heap(const char *text) {
-    return text != nullptr ? gdedit::HeapText(text) : nullptr;
-}
-
-void ResetOptions() {
-    for (char *&slot : mp_options.extra_params)
-        std::free(slot);
-    for (char *&slot : mp_options.extra_wads)
-        std::free(slot);
-    std::free(mp_options.connect_address);
-    mp_options = MultiplayerOptions{};
-}
-
-// What a writer puts into a fresh response file.
-template <typename Writer> std::string Written(Writer writer) {
-    TempDir temp;
-    ScopedEnv env("TEMP", temp.path().c_str());
-    LaunchRequest *request = EX_NewLaunch();
-    writer(request);
-    fclose(request->file);
-    std::string text = ReadFile(request->path);
-    delete request;
-    return text;
-}
-
-class OptionsTest : public gdtest::ToolkitTest {
-  protected:
-    void SetUp() override {
-        ToolkitTest::SetUp();
-        ResetOptions();
-        current_family = vorl;
-        MP_SetGame(nullptr, "quillane-vorl", nullptr);
-    }
-    void TearDown() override {
-        ToolkitTest::TearDown();
-        ResetOptions();
-        MP_SetGame(nullptr, "", nullptr);
-        current_family = vorl;
-    }
-};
+class OptionsTest : public mptest::MultiplayerTest {};
 
 TEST_F(OptionsTest, TheWritersSkipEmptySlotsAndWriteTextsAsTyped) {
     struct Case {
