@@ -507,25 +507,13 @@ TEST_F(LoopTest, ACallbackThatSaysNothingIsPaintedAfterEveryRun) {
     EXPECT_EQ(label_draws, 10); // the first paint and one after each run but the last
 }
 
-// A clock that moves 50 ms at every reading and, at 2 s, asks the program
-// to close its window.
-uint32_t loop_clock = 0;
-uint32_t LoopClock() {
-    loop_clock += 50;
-    if (loop_clock == 2000) {
-        gdtest::PushType(SDL_QUIT);
-    }
-    return loop_clock;
-}
-
 TEST_F(LoopTest, BlinkingCellsChangeUnderAQuietCallback) {
     Window *w = GD_OpenWindow(nullptr);
     Label *blinking = MakeCountedLabel("blink");
     GD_Append(w, blinking);
     blinking->paper = PAL_BLACK + 8; // black with the blink flag
     GD_SetTicker([](void *) { GD_TickerUnchanged(); }, nullptr, 100000);
-    loop_clock = 0;
-    GD_SetClockSource(LoopClock);
+    gdtest::UseQuittingClock();
     GD_ResetPresentStats();
     label_draws = 0;
     GD_RunLoop(); // ends with the close request at 2 s
