@@ -10,6 +10,12 @@
 // with spaces to `width` columns.
 void SU_DrawCaptureText(Widget *field, const char *text, int width);
 
+// Whether a capture starting now takes its input away from the other
+// actions that have it: not while Shift is held.
+inline int SU_CheckConflictsNow() {
+    return GD_ModifierHeld(GD_SHIFT_KEYS) ? 0 : 1;
+}
+
 // Enter starts a capture; Backspace and Delete set `variable` to `none`
 // and leave the key to the window (only Enter counts as handled).
 template <typename Field>

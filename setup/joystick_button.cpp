@@ -58,7 +58,7 @@ void CaptureClosed(Widget *, void *data) {
 void StartCapture(ButtonCapture *capture) {
     if (capture->prompt_window != nullptr)
         return;
-    capture->check_conflicts = GD_ModifierHeld(GD_SHIFT_KEYS) ? 0 : 1;
+    capture->check_conflicts = SU_CheckConflictsNow();
     SDL_Joystick *joystick = SU_OpenChosenJoystick();
     if (joystick == nullptr)
         return;

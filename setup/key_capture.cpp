@@ -80,7 +80,7 @@ void EndCapture(Widget *, void *) {
 }
 
 void StartCapture(KeyCapture *widget) {
-    widget->check_conflicts = GD_ModifierHeld(GD_SHIFT_KEYS) ? 0 : 1;
+    widget->check_conflicts = SU_CheckConflictsNow();
     Window *box = GD_ShowMessage(nullptr, "%s", SU_KEY_PROMPT);
     capture = Capture{widget, box, 0, 0, P_KeyCodesArePcScanCodes()};
     GD_HookWindowKeys(box, CaptureKey, widget);

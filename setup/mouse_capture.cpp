@@ -15,7 +15,7 @@ int CaptureClick(Window *box, int, int, int code, void *data) {
 }
 
 void StartCapture(MouseCapture *widget) {
-    widget->check_conflicts = GD_ModifierHeld(GD_SHIFT_KEYS) ? 0 : 1;
+    widget->check_conflicts = SU_CheckConflictsNow();
     Window *box = GD_ShowMessage(nullptr, "%s", SU_MOUSE_PROMPT);
     GD_HookWindowClicks(box, CaptureClick, widget);
 }
