@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "glyphdeck/glyphdeck.h"
-#include "setup/capture_field.h"
 #include "platform/p_joystick.h"
+#include "setup/capture_field.h"
 #include "setup/joystick.h"
 
 namespace {

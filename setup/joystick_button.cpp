@@ -3,8 +3,8 @@
 #include "common/i_system.h"
 #include "config/m_controls.h"
 #include "glyphdeck/glyphdeck.h"
-#include "setup/capture_field.h"
 #include "platform/p_joystick.h"
+#include "setup/capture_field.h"
 #include "setup/joystick.h"
 
 int *const su_virtual_buttons[SU_VIRTUAL_BUTTONS] = {
@@ -16,6 +16,7 @@ int *const su_virtual_buttons[SU_VIRTUAL_BUTTONS] = {
 namespace {
 
 constexpr int capture_width = 10;
+
 bool AlwaysRun(const int *variable) {
     return variable == &joyb_speed && *variable >= SU_ALWAYS_RUN;
 }

@@ -6,8 +6,8 @@
 
 #include "config/m_config.h"
 #include "glyphdeck/glyphdeck.h"
-#include "setup/capture_field.h"
 #include "platform/p_keyboard.h"
+#include "setup/capture_field.h"
 
 namespace {
 
