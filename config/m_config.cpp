@@ -229,6 +229,13 @@ bool IsHexDigit(char c) {
     return isxdigit(static_cast<unsigned char>(c)) != 0;
 }
 
+// Whether the rest of a value, from `c`, is blanks (spaces, tabs) or nothing.
+bool OnlyBlanksLeft(const char *c) {
+    while (*c == ' ' || *c == '\t')
+        ++c;
+    return *c == '\0';
+}
+
 // Parses the integer forms a file may hold: "0x" and hexadecimal digits,
 // else decimal, octal with a leading 0 or hexadecimal with a leading "0X".
 // Values beyond 32 bits keep their low 32 bits for the hexadecimal form
@@ -250,9 +257,7 @@ bool ParseInt(const char *text, int *result) {
                     : static_cast<unsigned int>(tolower(static_cast<unsigned char>(*c)) - 'a' + 10);
             value = value * 16 + digit;
         }
-        while (*c == ' ' || *c == '\t')
-            ++c;
-        if (*c != '\0')
+        if (!OnlyBlanksLeft(c))
             return false;
         *result = static_cast<int>(value);
         return true;
@@ -266,9 +271,7 @@ bool ParseInt(const char *text, int *result) {
             return false;
         while (IsHexDigit(*c))
             ++c;
-        while (*c == ' ' || *c == '\t')
-            ++c;
-        if (*c != '\0')
+        if (!OnlyBlanksLeft(c))
             return false;
     }
     long long value = strtoll(text, &end, 0);
@@ -313,9 +316,7 @@ bool ParseFloat(const char *text, float *result) {
         while (isdigit(static_cast<unsigned char>(*c)))
             ++c;
     }
-    while (*c == ' ' || *c == '\t')
-        ++c;
-    if (*c != '\0')
+    if (!OnlyBlanksLeft(c))
         return false;
     const float value = strtof(text, nullptr);
     if (std::isinf(value) || std::isnan(value))

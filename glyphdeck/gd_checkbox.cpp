@@ -17,15 +17,7 @@ void checkbox_measure(Widget *widget) {
 
 void checkbox_draw(Widget *widget) {
     auto *box = static_cast<CheckBox *>(widget);
-    ColourPair saved;
-    GD_StoreColours(&saved);
-    GD_SetInk(PAL_BRIGHT_CYAN);
-    GD_PrintClipped("(");
-    GD_SetInk(PAL_BRIGHT_WHITE);
-    GD_PrintClipped(is_checked(box) ? "\x07" : " ");
-    GD_SetInk(PAL_BRIGHT_CYAN);
-    GD_PrintClipped(") ");
-    GD_LoadColours(&saved);
+    GD_PaintMark(is_checked(box));
     GD_TintBackground(widget);
     GD_PrintClipped(box->label.c_str());
     for (int i = static_cast<int>(box->label.size()); i < widget->w - 4; ++i) {

@@ -331,6 +331,18 @@ void GD_PaintRule(int x, int y, int w) {
     GD_LoadColours(&saved);
 }
 
+void GD_PaintMark(bool marked) {
+    ColourPair saved;
+    GD_StoreColours(&saved);
+    GD_SetInk(PAL_BRIGHT_CYAN);
+    GD_PrintClipped("(");
+    GD_SetInk(PAL_BRIGHT_WHITE);
+    GD_PrintClipped(marked ? "\x07" : " ");
+    GD_SetInk(PAL_BRIGHT_CYAN);
+    GD_PrintClipped(") ");
+    GD_LoadColours(&saved);
+}
+
 namespace {
 
 int knob_offset(int length, int cursor, int range) {

@@ -45,6 +45,9 @@ const ClipRect *GD_CurrentClip();
 void GD_PaintFrame(const char *title, int x, int y, int w, int h);
 void GD_PaintShadow(int x, int y, int w, int h);
 void GD_PaintRule(int x, int y, int w);
+// The mark in front of a check box or radio button label at the cursor:
+// "(", a dot when `marked`, ") ". The colours are kept as they were.
+void GD_PaintMark(bool marked);
 void GD_PaintHScroll(int x, int y, int w, int cursor, int range);
 void GD_PaintVScroll(int x, int y, int h, int cursor, int range);
 

@@ -13,15 +13,7 @@ void radio_measure(Widget *widget) {
 
 void radio_draw(Widget *widget) {
     auto *radio = static_cast<RadioButton *>(widget);
-    ColourPair saved;
-    GD_StoreColours(&saved);
-    GD_SetInk(PAL_BRIGHT_CYAN);
-    GD_PrintClipped("(");
-    GD_SetInk(PAL_BRIGHT_WHITE);
-    GD_PrintClipped(*radio->variable == radio->value ? "\x07" : " ");
-    GD_SetInk(PAL_BRIGHT_CYAN);
-    GD_PrintClipped(") ");
-    GD_LoadColours(&saved);
+    GD_PaintMark(*radio->variable == radio->value);
     GD_TintBackground(widget);
     GD_PrintClipped(radio->label.c_str());
     // The last column is left as it was.

@@ -183,13 +183,9 @@ constexpr JoystickSetting list_l[] = {
     {nullptr, 0},
 };
 
-constexpr int always_run = 20; // "joyb_speed" from here on: always run
-
 // The longest controller name the window shows: the button spans all but
 // the first column of a window at most 80 columns wide.
 constexpr size_t max_shown_name = 58;
-
-const char *const centre_prompt = "Center the D-pad or joystick,\nand press a button.";
 
 // The page, for the life of the program.
 struct JoystickPage {
@@ -340,14 +336,8 @@ void DetectPressed(Widget *, void *) {
     page.use_before = use_joystick;
     page.index_before = joystick_index;
     P_SetJoystickEvents(1);
-    Window *window = GD_OpenWindow("Gamepad/Joystick calibration");
+    Window *window = SU_OpenCalibrationWindow(GD_MakeLabel(su_centre_prompt));
     page.detection_window = window;
-    GD_Append(window, GD_MakeStrut(0, 1));
-    GD_Append(window, GD_MakeLabel(centre_prompt));
-    GD_Append(window, GD_MakeStrut(0, 1));
-    GD_PutAction(window, 0, nullptr);
-    GD_PutAction(window, 1, GD_MakeAbortAction(window));
-    GD_PutAction(window, 2, nullptr);
     GD_SetRawEventHook(DetectionHook, nullptr);
     GD_Connect(window, "closed", DetectionClosed, nullptr);
     use_joystick = 0;
@@ -387,7 +377,7 @@ void AddButtonRows(Window *window) {
         {"Toggle Automap", &joyb_toggle_automap},
     };
     for (const ButtonRow &row : rows) {
-        if (row.variable == &joyb_speed && joyb_speed >= always_run)
+        if (row.variable == &joyb_speed && joyb_speed >= SU_ALWAYS_RUN)
             continue;
         if (row.variable == &joyb_jump && current_family != tamsk && current_family != orvene)
             continue;
@@ -480,7 +470,7 @@ const KnownController *SU_FindKnownController(const char *name, int axes, int bu
 void SU_ApplyJoystickSettings(const JoystickSetting *settings) {
     int next_virtual = 0;
     for (const JoystickSetting *s = settings; s->key != nullptr; ++s) {
-        if (strcmp(s->key, "joyb_speed") == 0 && joyb_speed >= always_run)
+        if (strcmp(s->key, "joyb_speed") == 0 && joyb_speed >= SU_ALWAYS_RUN)
             continue;
         if (strncmp(s->key, "joyb_", 5) == 0 && s->value >= 0) {
             if (next_virtual >= SU_VIRTUAL_BUTTONS)
@@ -524,4 +514,37 @@ void SU_OpenJoystickPage(const char *executable, const char *help_address) {
     GD_Connect(window, "closed", PageClosed, nullptr);
     page.controller_button = controller;
     UpdateControllerLabel();
+}
+
+const char *const su_centre_prompt = "Center the D-pad or joystick,\nand press a button.";
+
+SDL_Joystick *SU_OpenChosenJoystick() {
+    if (!P_StartJoysticks())
+        return nullptr;
+    const JoystickOps &ops = P_Joysticks();
+    SDL_Joystick *joystick = nullptr;
+    if (joystick_index >= 0 && joystick_index < ops.count())
+        joystick = ops.open(joystick_index);
+    if (joystick == nullptr) {
+        P_StopJoysticks();
+        GD_ShowMessage(nullptr, "%s", "Please configure a controller first!");
+    }
+    return joystick;
+}
+
+void SU_CloseChosenJoystick(SDL_Joystick *joystick) {
+    P_Joysticks().close(joystick);
+    P_SetJoystickEvents(0);
+    P_StopJoysticks();
+}
+
+Window *SU_OpenCalibrationWindow(Label *prompt) {
+    Window *window = GD_OpenWindow("Gamepad/Joystick calibration");
+    GD_Append(window, GD_MakeStrut(0, 1));
+    GD_Append(window, prompt);
+    GD_Append(window, GD_MakeStrut(0, 1));
+    GD_PutAction(window, 0, nullptr);
+    GD_PutAction(window, 1, GD_MakeAbortAction(window));
+    GD_PutAction(window, 2, nullptr);
+    return window;
 }

@@ -2,6 +2,11 @@
 // and the "Gamepad/Joystick configuration" window.
 #pragma once
 
+#include <SDL.h>
+
+struct Label;
+struct Window;
+
 extern int use_joystick, joystick_index;
 extern int joystick_x_axis, joystick_y_axis, joystick_strafe_axis;
 extern int joystick_x_invert, joystick_y_invert, joystick_strafe_invert;
@@ -43,3 +48,17 @@ void SU_ApplyJoystickSettings(const JoystickSetting *settings);
 // Opens the window. `executable` is the game's file name for the "Test"
 // action and `help_address` the window's help page; both outlive it.
 void SU_OpenJoystickPage(const char *executable, const char *help_address);
+
+// What the calibrations and the button capture share.
+// The first prompt of a calibration: the centre, confirmed by a button.
+extern const char *const su_centre_prompt;
+// Starts the joystick subsystem and opens the chosen controller
+// (`joystick_index`). Without one the subsystem is stopped again, the user
+// is told "Please configure a controller first!" and the result is null.
+SDL_Joystick *SU_OpenChosenJoystick();
+// Ends what SU_OpenChosenJoystick began: closes the controller, turns
+// joystick events off and stops the subsystem.
+void SU_CloseChosenJoystick(SDL_Joystick *joystick);
+// The "Gamepad/Joystick calibration" window: `prompt` between blank lines
+// and only an abort action.
+Window *SU_OpenCalibrationWindow(Label *prompt);

@@ -2,17 +2,15 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "glyphdeck/glyphdeck.h"
 #include "platform/p_joystick.h"
+#include "setup/capture_field.h"
 #include "setup/joystick.h"
 
 namespace {
 
 constexpr int field_width = 20;
-
-const char *const centre_prompt = "Center the D-pad or joystick,\nand press a button.";
 
 const char *Prompt(const AxisField *field) {
     const bool vertical = field->orientation == SU_AXIS_VERTICAL;
@@ -24,7 +22,7 @@ const char *Prompt(const AxisField *field) {
         return vertical ? "Push the D-pad or joystick down,\nand press the button."
                         : "Push the D-pad or joystick to the\nright, and press the button.";
     default:
-        return centre_prompt;
+        return su_centre_prompt;
     }
 }
 
@@ -178,10 +176,8 @@ void CalibrationClosed(Widget *, void *data) {
     }
     field->uncentered.clear();
     field->uncentered.shrink_to_fit();
-    P_Joysticks().close(field->joystick);
+    SU_CloseChosenJoystick(field->joystick);
     field->joystick = nullptr;
-    P_SetJoystickEvents(0);
-    P_StopJoysticks();
     GD_SetRawEventHook(nullptr, nullptr);
     field->calibration_window = nullptr;
     field->prompt_label = nullptr;
@@ -196,29 +192,21 @@ void AxisDraw(Widget *widget) {
     const auto *field = static_cast<AxisField *>(widget);
     char text[field_width + 1];
     SU_FormatAxis(*field->axis, text, sizeof text);
-    GD_TintBackground(widget);
-    GD_SetInk(PAL_BRIGHT_WHITE);
-    GD_PrintClipped(text);
-    for (int i = static_cast<int>(strlen(text)); i < field_width; ++i)
-        GD_PrintClipped(" ");
+    SU_DrawCaptureText(widget, text, field_width);
+}
+
+// Enter and a click calibrate from the start, the centre first.
+void StartCalibration(AxisField *field) {
+    SU_CalibrateAxis(field, -1, nullptr);
 }
 
 int AxisKey(Widget *widget, int key) {
     auto *field = static_cast<AxisField *>(widget);
-    if (key == KEY_ENTER) {
-        SU_CalibrateAxis(field, -1, nullptr);
-        return 1;
-    }
-    if (key == KEY_BKSP || key == KEY_DEL)
-        *field->axis = -1;
-    return 0;
+    return SU_CaptureFieldKey(field, key, field->axis, -1, StartCalibration);
 }
 
 int AxisMouse(Widget *widget, int, int, int code) {
-    if (code != GD_CLICK_LEFT)
-        return 0;
-    SU_CalibrateAxis(static_cast<AxisField *>(widget), -1, nullptr);
-    return 1;
+    return SU_CaptureFieldClick(static_cast<AxisField *>(widget), code, StartCalibration);
 }
 
 void AxisDestroy(Widget *) {}
@@ -253,32 +241,18 @@ void SU_FormatAxis(int value, char *buffer, size_t size) {
 void SU_CalibrateAxis(AxisField *field, int button, SU_CalibrationDone on_done) {
     if (field->calibration_window != nullptr)
         return; // already calibrating
-    if (!P_StartJoysticks())
+    SDL_Joystick *joystick = SU_OpenChosenJoystick();
+    if (joystick == nullptr)
         return;
-    const JoystickOps &ops = P_Joysticks();
-    SDL_Joystick *joystick = nullptr;
-    if (joystick_index >= 0 && joystick_index < ops.count())
-        joystick = ops.open(joystick_index);
-    if (joystick == nullptr) {
-        P_StopJoysticks();
-        GD_ShowMessage(nullptr, "%s", "Please configure a controller first!");
-        return;
-    }
     field->joystick = joystick;
     field->axis_before = *field->axis;
     field->invert_before = *field->invert;
     field->finished = 0;
     P_SetJoystickEvents(1);
 
-    Window *window = GD_OpenWindow("Gamepad/Joystick calibration");
+    field->prompt_label = GD_MakeLabel(su_centre_prompt);
+    Window *window = SU_OpenCalibrationWindow(field->prompt_label);
     field->calibration_window = window;
-    field->prompt_label = GD_MakeLabel(centre_prompt);
-    GD_Append(window, GD_MakeStrut(0, 1));
-    GD_Append(window, field->prompt_label);
-    GD_Append(window, GD_MakeStrut(0, 1));
-    GD_PutAction(window, 0, nullptr);
-    GD_PutAction(window, 1, GD_MakeAbortAction(window));
-    GD_PutAction(window, 2, nullptr);
     GD_AlignWidget(window, ALIGN_CENTRE);
 
     if (button < 0) {

@@ -1,11 +1,10 @@
 #include "setup/joystick_button.h"
 
-#include <cstring>
-
 #include "common/i_system.h"
 #include "config/m_controls.h"
 #include "glyphdeck/glyphdeck.h"
 #include "platform/p_joystick.h"
+#include "setup/capture_field.h"
 #include "setup/joystick.h"
 
 int *const su_virtual_buttons[SU_VIRTUAL_BUTTONS] = {
@@ -17,10 +16,9 @@ int *const su_virtual_buttons[SU_VIRTUAL_BUTTONS] = {
 namespace {
 
 constexpr int capture_width = 10;
-constexpr int always_run = 20; // "joyb_speed" from here on: always run
 
 bool AlwaysRun(const int *variable) {
-    return variable == &joyb_speed && *variable >= always_run;
+    return variable == &joyb_speed && *variable >= SU_ALWAYS_RUN;
 }
 
 int CaptureHook(SDL_Event *event, void *data) {
@@ -52,29 +50,19 @@ int CaptureHook(SDL_Event *event, void *data) {
 
 void CaptureClosed(Widget *, void *data) {
     auto *capture = static_cast<ButtonCapture *>(data);
-    P_Joysticks().close(capture->joystick);
+    SU_CloseChosenJoystick(capture->joystick);
     capture->joystick = nullptr;
     GD_SetRawEventHook(nullptr, nullptr);
-    P_SetJoystickEvents(0);
-    P_StopJoysticks();
     capture->prompt_window = nullptr;
 }
 
 void StartCapture(ButtonCapture *capture) {
     if (capture->prompt_window != nullptr)
         return;
-    capture->check_conflicts = GD_ModifierHeld(GD_SHIFT_KEYS) ? 0 : 1;
-    if (!P_StartJoysticks())
+    capture->check_conflicts = SU_CheckConflictsNow();
+    SDL_Joystick *joystick = SU_OpenChosenJoystick();
+    if (joystick == nullptr)
         return;
-    const JoystickOps &ops = P_Joysticks();
-    SDL_Joystick *joystick = nullptr;
-    if (joystick_index >= 0 && joystick_index < ops.count())
-        joystick = ops.open(joystick_index);
-    if (joystick == nullptr) {
-        P_StopJoysticks();
-        GD_ShowMessage(nullptr, "%s", "Please configure a controller first!");
-        return;
-    }
     capture->joystick = joystick;
     capture->prompt_window =
         GD_ShowMessage(nullptr, "%s", "Press the new button on the controller...");
@@ -96,29 +84,16 @@ void CaptureDraw(Widget *widget) {
         GD_FormatText(text, sizeof text, "(none)");
     else
         GD_FormatText(text, sizeof text, "BUTTON #%i", SU_PhysicalButton(value) + 1);
-    GD_TintBackground(widget);
-    GD_SetInk(PAL_BRIGHT_WHITE);
-    GD_PrintClipped(text);
-    for (int i = static_cast<int>(strlen(text)); i < capture_width; ++i)
-        GD_PrintClipped(" ");
+    SU_DrawCaptureText(widget, text, capture_width);
 }
 
 int CaptureKey(Widget *widget, int key) {
     auto *capture = static_cast<ButtonCapture *>(widget);
-    if (key == KEY_ENTER) {
-        StartCapture(capture);
-        return 1;
-    }
-    if (key == KEY_BKSP || key == KEY_DEL)
-        *capture->variable = -1;
-    return 0;
+    return SU_CaptureFieldKey(capture, key, capture->variable, -1, StartCapture);
 }
 
 int CaptureMouse(Widget *widget, int, int, int code) {
-    if (code != GD_CLICK_LEFT)
-        return 0;
-    StartCapture(static_cast<ButtonCapture *>(widget));
-    return 1;
+    return SU_CaptureFieldClick(static_cast<ButtonCapture *>(widget), code, StartCapture);
 }
 
 void CaptureDestroy(Widget *) {}

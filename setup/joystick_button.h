@@ -14,6 +14,8 @@ struct Window;
 // buttons 0 to 10, in order.
 constexpr int SU_VIRTUAL_BUTTONS = 11;
 extern int *const su_virtual_buttons[SU_VIRTUAL_BUTTONS];
+// "joyb_speed" at this value or more means always run, not a button.
+constexpr int SU_ALWAYS_RUN = 20;
 
 struct ButtonCapture : Widget {
     int *variable = nullptr; // one of su_virtual_buttons

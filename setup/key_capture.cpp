@@ -7,6 +7,7 @@
 #include "config/m_config.h"
 #include "glyphdeck/glyphdeck.h"
 #include "platform/p_keyboard.h"
+#include "setup/capture_field.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ void EndCapture(Widget *, void *) {
 }
 
 void StartCapture(KeyCapture *widget) {
-    widget->check_conflicts = GD_ModifierHeld(GD_SHIFT_KEYS) ? 0 : 1;
+    widget->check_conflicts = SU_CheckConflictsNow();
     Window *box = GD_ShowMessage(nullptr, "%s", SU_KEY_PROMPT);
     capture = Capture{widget, box, 0, 0, P_KeyCodesArePcScanCodes()};
     GD_HookWindowKeys(box, CaptureKey, widget);
@@ -103,31 +104,18 @@ void KeyDraw(Widget *widget) {
         GD_CopyText(text, "(none)", sizeof text);
     else
         GD_KeyName(*input->variable, text, sizeof text);
-    GD_TintBackground(widget);
-    GD_SetInk(PAL_BRIGHT_WHITE);
-    GD_PrintClipped(text);
-    for (int n = UTF8_Count(text); n < 8; ++n)
-        GD_PrintClipped(" ");
+    SU_DrawCaptureText(widget, text, 8);
 }
 
 int KeyKey(Widget *widget, int key) {
     auto *input = static_cast<KeyCapture *>(widget);
-    if (key == KEY_ENTER) {
-        StartCapture(input);
-        return 1;
-    }
-    if (key == KEY_BKSP || key == KEY_DEL)
-        *input->variable = 0;
-    return 0;
+    return SU_CaptureFieldKey(input, key, input->variable, 0, StartCapture);
 }
 
 void KeyDestroy(Widget *) {}
 
 int KeyMouse(Widget *widget, int, int, int code) {
-    if (code != GD_CLICK_LEFT)
-        return 0;
-    StartCapture(static_cast<KeyCapture *>(widget));
-    return 1;
+    return SU_CaptureFieldClick(static_cast<KeyCapture *>(widget), code, StartCapture);
 }
 
 } // namespace

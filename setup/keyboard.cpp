@@ -9,6 +9,7 @@
 #include "config/m_controls.h"
 #include "glyphdeck/glyphdeck.h"
 #include "multiplayer/launch.h"
+#include "setup/joystick_button.h"
 #include "setup/key_capture.h"
 
 int vanilla_keyboard_mapping = 1;
@@ -94,7 +95,7 @@ constexpr int ALWAYS_RUN_BUTTON = 29;
 
 void AlwaysRunChanged(Widget *, void *) {
     if (always_run) {
-        if (joyb_speed < 20)
+        if (joyb_speed < SU_ALWAYS_RUN)
             speed_before_always_run = joyb_speed;
         joyb_speed = ALWAYS_RUN_BUTTON;
     } else {
@@ -294,7 +295,7 @@ void SU_ClearDuplicateKeys(Widget *, void *data) {
 }
 
 void SU_OpenKeyboardPage(const char *executable) {
-    always_run = joyb_speed >= 20 ? 1 : 0;
+    always_run = joyb_speed >= SU_ALWAYS_RUN ? 1 : 0;
 
     Window *window = GD_OpenWindow("Keyboard configuration");
     GD_SetHelpPage(window, SU_HelpAddress("setup-keyboard"));

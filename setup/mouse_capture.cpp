@@ -1,6 +1,7 @@
 #include "setup/mouse_capture.h"
 
 #include "glyphdeck/glyphdeck.h"
+#include "setup/capture_field.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ int CaptureClick(Window *box, int, int, int code, void *data) {
 }
 
 void StartCapture(MouseCapture *widget) {
-    widget->check_conflicts = GD_ModifierHeld(GD_SHIFT_KEYS) ? 0 : 1;
+    widget->check_conflicts = SU_CheckConflictsNow();
     Window *box = GD_ShowMessage(nullptr, "%s", SU_MOUSE_PROMPT);
     GD_HookWindowClicks(box, CaptureClick, widget);
 }
@@ -35,31 +36,18 @@ void MouseDraw(Widget *widget) {
     auto *input = static_cast<MouseCapture *>(widget);
     char text[20];
     SU_MouseButtonName(*input->variable, text, sizeof text);
-    GD_TintBackground(widget);
-    GD_SetInk(PAL_BRIGHT_WHITE);
-    GD_PrintClipped(text);
-    for (int n = UTF8_Count(text); n < 8; ++n)
-        GD_PrintClipped(" ");
+    SU_DrawCaptureText(widget, text, 8);
 }
 
 int MouseKey(Widget *widget, int key) {
     auto *input = static_cast<MouseCapture *>(widget);
-    if (key == KEY_ENTER) {
-        StartCapture(input);
-        return 1;
-    }
-    if (key == KEY_BKSP || key == KEY_DEL)
-        *input->variable = -1;
-    return 0;
+    return SU_CaptureFieldKey(input, key, input->variable, -1, StartCapture);
 }
 
 void MouseDestroy(Widget *) {}
 
 int MouseClick(Widget *widget, int, int, int code) {
-    if (code != GD_CLICK_LEFT)
-        return 0;
-    StartCapture(static_cast<MouseCapture *>(widget));
-    return 1;
+    return SU_CaptureFieldClick(static_cast<MouseCapture *>(widget), code, StartCapture);
 }
 
 } // namespace

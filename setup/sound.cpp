@@ -125,6 +125,15 @@ void ApplyChoices(Widget *, void *) {
     M_ReplaceString(&snd_dmxoption, opl_type == 1 ? "-opl3" : "");
 }
 
+// A file or folder setting of the music panel: its label, then its
+// selector, each across the panel.
+void AppendPathRow(const char *label, char **variable, const char *title,
+                   const char *const *types) {
+    FileSelector *path = GD_MakeFileSelector(variable, 34, title, types);
+    SU_LimitToConfigString(path);
+    GD_AppendAll(music_panel, GD_MakeLabel(label), GD_SPAN_RIGHT, path, GD_SPAN_RIGHT);
+}
+
 void FillMusicPanel() {
     GD_EmptyTable(music_panel);
     switch (music_kind) {
@@ -135,22 +144,14 @@ void FillMusicPanel() {
         GD_AppendAll(music_panel, GD_MakeLabel("OPL type"), type);
         break;
     }
-    case 2: {
-        FileSelector *path =
-            GD_MakeFileSelector(&gus_patch_path, 34, "Select path to GUS patches", directory_only);
-        SU_LimitToConfigString(path);
-        GD_AppendAll(music_panel, GD_MakeLabel("GUS patch path:"), GD_SPAN_RIGHT, path,
-                     GD_SPAN_RIGHT);
+    case 2:
+        AppendPathRow("GUS patch path:", &gus_patch_path, "Select path to GUS patches",
+                      directory_only);
         break;
-    }
-    case 3: {
-        FileSelector *path =
-            GD_MakeFileSelector(&timidity_cfg_path, 34, "Select Timidity config file", cfg_files);
-        SU_LimitToConfigString(path);
-        GD_AppendAll(music_panel, GD_MakeLabel("Timidity configuration file:"), GD_SPAN_RIGHT, path,
-                     GD_SPAN_RIGHT);
+    case 3:
+        AppendPathRow("Timidity configuration file:", &timidity_cfg_path,
+                      "Select Timidity config file", cfg_files);
         break;
-    }
     default:
         break;
     }

@@ -7,25 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "support/args.h"
 #include "support/test_support.h"
 
+using test_support::Args;
 using test_support::TempDir;
 using test_support::WriteFile;
 
 namespace {
-
-// Sets the argument vector to these arguments (kept alive by the caller).
-struct Args {
-    explicit Args(std::vector<std::string> values) : storage(std::move(values)) {
-        for (std::string &s : storage)
-            pointers.push_back(s.data());
-        pointers.push_back(nullptr);
-        arg_count = static_cast<int>(storage.size());
-        arg_list = pointers.data();
-    }
-    std::vector<std::string> storage;
-    std::vector<char *> pointers;
-};
 
 std::vector<std::string> CurrentArgs() {
     std::vector<std::string> out;

@@ -8,25 +8,15 @@
 
 #include <sys/stat.h>
 
+#include "support/args.h"
 #include "support/test_support.h"
 
+using test_support::Args;
 using test_support::RunProgram;
 using test_support::TempDir;
 using test_support::WriteFile;
 
 namespace {
-
-struct Args {
-    explicit Args(std::vector<std::string> values) : storage(std::move(values)) {
-        for (std::string &s : storage)
-            pointers.push_back(s.data());
-        pointers.push_back(nullptr);
-        arg_count = static_cast<int>(storage.size());
-        arg_list = pointers.data();
-    }
-    std::vector<std::string> storage;
-    std::vector<char *> pointers;
-};
 
 std::vector<std::string> CurrentArgs() {
     return std::vector<std::string>(arg_list, arg_list + arg_count);

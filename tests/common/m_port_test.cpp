@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/m_argv.h"
+#include "support/args.h"
 #include "support/test_support.h"
 
 using test_support::ReadFile;
@@ -30,15 +31,9 @@ Outcome PortOf(const std::vector<std::string> &args) {
     const int status = RunInChild([&] {
         if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr))
             _exit(127);
-        static std::vector<std::string> storage;
-        static std::vector<char *> pointers;
-        storage = {"quillane-setup", "-nogui"};
-        storage.insert(storage.end(), args.begin(), args.end());
-        for (std::string &s : storage)
-            pointers.push_back(s.data());
-        pointers.push_back(nullptr);
-        arg_count = static_cast<int>(storage.size());
-        arg_list = pointers.data();
+        std::vector<std::string> all = {"quillane-setup", "-nogui"};
+        all.insert(all.end(), args.begin(), args.end());
+        test_support::SetArgs(all);
         printf("%d", M_PortOption());
     });
     return {status, ReadFile(err), ReadFile(out)};

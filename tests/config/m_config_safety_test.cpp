@@ -14,26 +14,16 @@
 #include "common/m_argv.h"
 #include "multiplayer/mp_config.h"
 #include "setup/mouse.h"
+#include "support/args.h"
 #include "support/test_support.h"
 
 using test_support::ReadFile;
 using test_support::RunInChild;
+using test_support::SetArgs;
 using test_support::TempDir;
 using test_support::WriteFile;
 
 namespace {
-
-void SetArgs(const std::vector<std::string> &values) {
-    static std::vector<std::string> storage;
-    static std::vector<char *> pointers;
-    storage = values;
-    pointers.clear();
-    for (std::string &s : storage)
-        pointers.push_back(s.data());
-    pointers.push_back(nullptr);
-    arg_count = static_cast<int>(storage.size());
-    arg_list = pointers.data();
-}
 
 // In a child, in `dir`, with standard error going to `dir`/err: Vorl is set
 // up (reading the files there), `body` runs, and its result is the status.

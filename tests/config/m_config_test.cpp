@@ -13,30 +13,19 @@
 
 #include "common/m_argv.h"
 #include "app/su_game.h"
+#include "support/args.h"
 #include "support/test_support.h"
 
 using test_support::Exists;
 using test_support::ReadFile;
 using test_support::RunInChild;
+using test_support::SetArgs;
 using test_support::TempDir;
 using test_support::WriteFile;
 
 namespace {
 
 const std::string fixtures = std::string(QUILLANE_TEST_DATA) + "/config/";
-
-// Stands in for the command line while a child sets a game up.
-void SetArgs(const std::vector<std::string> &values) {
-    static std::vector<std::string> storage;
-    static std::vector<char *> pointers;
-    storage = values;
-    pointers.clear();
-    for (std::string &s : storage)
-        pointers.push_back(s.data());
-    pointers.push_back(nullptr);
-    arg_count = static_cast<int>(storage.size());
-    arg_list = pointers.data();
-}
 
 // In a child: the game of profile row `row` is set up in `dir` (reading
 // whatever files are there), then saved.

@@ -26,6 +26,16 @@ const std::vector<std::string> to_join = {"Down", "Down", "Down", "Down",  "Down
 const std::vector<std::string> find_internet = {"Down", "Return"};
 const std::vector<std::string> find_lan = {"Down", "Down", "Return"};
 
+// From the main menu, once it is up, to the join window.
+testing::AssertionResult OpenJoinWindow(e2e::Session &s) {
+    if (!s.WaitFor("Join a Network Game"))
+        return testing::AssertionFailure() << "no main menu\n" << s.Report();
+    s.Keys(to_join);
+    if (!s.WaitFor("Join multiplayer game"))
+        return testing::AssertionFailure() << "no join window\n" << s.Report();
+    return testing::AssertionSuccess();
+}
+
 // Game servers and a master server, answering from a thread of their own.
 class FakeNetwork {
   public:
@@ -132,9 +142,7 @@ TEST(JoinWindow, LanSearchListsTwoServersWithPingsAndDescriptions) {
     net.Start();
     e2e::Session s;
     s.Start();
-    ASSERT_TRUE(s.WaitFor("Join a Network Game")) << s.Report();
-    s.Keys(to_join);
-    ASSERT_TRUE(s.WaitFor("Join multiplayer game")) << s.Report();
+    ASSERT_TRUE(OpenJoinWindow(s));
     s.Keys(find_lan);
     ASSERT_TRUE(s.WaitFor("Find LAN server")) << s.Report();
     ASSERT_TRUE(s.WaitFor("The first server")) << s.Report();
@@ -153,9 +161,7 @@ TEST(JoinWindow, NobodyAnsweringEndsWithNoServersFound) {
     NEED_PRIVATE_NETWORK();
     e2e::Session s;
     s.Start();
-    ASSERT_TRUE(s.WaitFor("Join a Network Game")) << s.Report();
-    s.Keys(to_join);
-    ASSERT_TRUE(s.WaitFor("Join multiplayer game")) << s.Report();
+    ASSERT_TRUE(OpenJoinWindow(s));
     s.Keys(find_lan);
     ASSERT_TRUE(s.WaitFor("Find LAN server")) << s.Report();
     ASSERT_TRUE(s.WaitFor("No servers found.")) << s.Report();
@@ -185,9 +191,7 @@ TEST(JoinWindow, InternetSearchAsksTheMasterByName) {
     e2e::Session s;
     s.SetEnv("QUILLANE_MASTER_SERVER=master.quillane.test:" + std::to_string(master));
     s.Start();
-    ASSERT_TRUE(s.WaitFor("Join a Network Game")) << s.Report();
-    s.Keys(to_join);
-    ASSERT_TRUE(s.WaitFor("Join multiplayer game")) << s.Report();
+    ASSERT_TRUE(OpenJoinWindow(s));
     s.Keys(find_internet);
     ASSERT_TRUE(s.WaitFor("Find internet server")) << s.Report();
     ASSERT_TRUE(s.WaitFor("Listed first")) << s.Report();
@@ -224,9 +228,7 @@ TEST(JoinWindow, ASilentNameServerNeverFreezesTheWindow) {
         e2e::Session s;
         s.SetEnv("QUILLANE_MASTER_SERVER=" + master_name);
         s.Start();
-        ASSERT_TRUE(s.WaitFor("Join a Network Game")) << s.Report();
-        s.Keys(to_join);
-        ASSERT_TRUE(s.WaitFor("Join multiplayer game")) << s.Report();
+        ASSERT_TRUE(OpenJoinWindow(s));
         // The list comes up and answers keys while the lookups hang (the
         // master's name, or the 20 names of its list).
         s.Keys(find_internet);
@@ -279,9 +281,7 @@ TEST(JoinWindow, PickingServers) {
         net.Start();
         e2e::Session s;
         s.Start();
-        ASSERT_TRUE(s.WaitFor("Join a Network Game")) << s.Report();
-        s.Keys(to_join);
-        ASSERT_TRUE(s.WaitFor("Join multiplayer game")) << s.Report();
+        ASSERT_TRUE(OpenJoinWindow(s));
         s.Keys(find_lan);
         ASSERT_TRUE(s.WaitFor("127.0.0.2")) << s.Report();
         s.Keys({"Return"});
@@ -354,9 +354,7 @@ TEST(JoinWindow, SurvivesAHostileMasterAndAFlood) {
     e2e::Session s;
     s.SetEnv("QUILLANE_MASTER_SERVER=127.0.0.1:" + std::to_string(master));
     s.Start();
-    ASSERT_TRUE(s.WaitFor("Join a Network Game")) << s.Report();
-    s.Keys(to_join);
-    ASSERT_TRUE(s.WaitFor("Join multiplayer game")) << s.Report();
+    ASSERT_TRUE(OpenJoinWindow(s));
     s.Keys(find_internet);
     ASSERT_TRUE(s.WaitFor("Still listed")) << s.Report();
     for (int i = 0; i < 500 && net.flooded() < 3000; ++i)

@@ -22,19 +22,37 @@ const std::string old_settings = "mouse_sensitivity 7\n";
 const std::vector<std::string> launch_keys = {"Down", "Down", "Down",  "Down",
                                               "Down", "Down", "Return"};
 
-// A small file system of this test's own, filled up, holding the main
-// configuration file with the old settings. It lives in a mount namespace
-// of this test process (inherited by the X server and the program), so
-// nothing outside sees it.
-class FullDisk {
+// A small file system of this test's own, holding the main configuration
+// file with the old settings. It lives in a mount namespace of this test
+// process (inherited by the X server and the program), so nothing outside
+// sees it.
+class PrivateDisk {
   public:
-    FullDisk() {
+    PrivateDisk() {
         if (unshare(CLONE_NEWNS) != 0 ||
             mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             mount("tmpfs", dir_.path().c_str(), "tmpfs", 0, "size=64k,mode=0755") != 0)
             return;
         mounted_ = true;
         WriteFile(config(), old_settings);
+    }
+    ~PrivateDisk() {
+        if (mounted_)
+            umount2(dir_.path().c_str(), MNT_DETACH);
+    }
+    std::string config() const { return dir_ / "main.cfg"; }
+
+  protected:
+    TempDir dir_;
+    bool mounted_ = false;
+};
+
+// The private file system filled up.
+class FullDisk : public PrivateDisk {
+  public:
+    FullDisk() {
+        if (!mounted_)
+            return;
         // Fill what is left.
         int fd = open((dir_ / "filler").c_str(), O_WRONLY | O_CREAT, 0600);
         const std::string block(4096, 'x');
@@ -44,12 +62,7 @@ class FullDisk {
         }
         close(fd);
     }
-    ~FullDisk() {
-        if (mounted_)
-            umount2(dir_.path().c_str(), MNT_DETACH);
-    }
     bool mounted() const { return mounted_; }
-    std::string config() const { return dir_ / "main.cfg"; }
     const std::string &directory() const { return dir_.path(); }
     // The entries in the file system besides the main file and the filler.
     std::vector<std::string> Others() const {
@@ -61,38 +74,22 @@ class FullDisk {
         }
         return found;
     }
-
-  private:
-    TempDir dir_;
-    bool mounted_ = false;
 };
 
-// A file system of this test's own mounted read-only, holding the main
-// configuration file with the old settings (in a mount namespace of this
-// test process, as the full disk above).
-class ReadOnlyDisk {
+// The private file system mounted read-only.
+class ReadOnlyDisk : public PrivateDisk {
   public:
     ReadOnlyDisk() {
-        if (unshare(CLONE_NEWNS) != 0 ||
-            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            mount("tmpfs", dir_.path().c_str(), "tmpfs", 0, "size=64k,mode=0755") != 0)
+        if (!mounted_)
             return;
-        mounted_ = true;
-        WriteFile(config(), old_settings);
         read_only_ =
             mount(nullptr, dir_.path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
     }
-    ~ReadOnlyDisk() {
-        if (mounted_)
-            umount2(dir_.path().c_str(), MNT_DETACH);
-    }
     bool mounted() const { return mounted_ && read_only_; }
-    std::string config() const { return dir_ / "main.cfg"; }
     std::string extra() const { return dir_ / "extra.cfg"; }
 
   private:
-    TempDir dir_;
-    bool mounted_ = false, read_only_ = false;
+    bool read_only_ = false;
 };
 
 TEST(SaveFailures, AFullDiskOnQuittingShowsTheFileAndTheReasonAndNoStillQuits) {

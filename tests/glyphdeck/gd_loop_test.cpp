@@ -2,6 +2,7 @@
 // from another thread), the periodic callback's own deadlines, and painting
 // only after input or a change.
 #include "gd_test_support.h"
+#include "support/xvfb.h"
 
 #include <atomic>
 #include <chrono>
@@ -158,34 +159,14 @@ TEST(LoopWakeTest, APipeWrittenFromAnotherThreadWakesTheLoopOncePerByte) {
     EXPECT_EQ(r.after.descriptor_wakes - r.before.descriptor_wakes, uint64_t{kBytes});
 }
 
-bool HaveXvfb() {
-    return std::system("command -v Xvfb >/dev/null 2>&1") == 0;
-}
+using test_support::HaveXvfb;
 
 // Starts a private Xvfb server, with or without the server's own key
 // repeat; returns its pid and display name.
 pid_t StartXvfb(std::string *display, bool server_repeat = true) {
-    int fds[2];
-    if (pipe(fds) != 0) {
-        return -1;
-    }
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-               "tcp", "-noreset", server_repeat ? "r" : "-r", static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') {
-        number += c;
-    }
-    close(fds[0]);
-    *display = ":" + number;
-    return number.empty() ? -1 : pid;
+    return test_support::StartXvfb(
+        {"-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset", server_repeat ? "r" : "-r"},
+        display);
 }
 
 // The same on a real display, where the wait blocks on the display
@@ -213,6 +194,20 @@ int PipeWakesOnDisplay() {
     return 0;
 }
 
+// Runs fn in a child with the display and SDL's X11 driver; gives the
+// child's wait status.
+int StatusOnDisplay(const std::string &display, int (*fn)()) {
+    const pid_t child = fork();
+    if (child == 0) {
+        setenv("DISPLAY", display.c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        _exit(fn());
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return status;
+}
+
 TEST(LoopWakeTest, OnARealDisplayThePipeEndsABlockingWait) {
     if (!HaveXvfb()) {
         GTEST_SKIP() << "Xvfb is not installed";
@@ -220,16 +215,8 @@ TEST(LoopWakeTest, OnARealDisplayThePipeEndsABlockingWait) {
     std::string display;
     const pid_t server = StartXvfb(&display);
     ASSERT_GT(server, 0);
-    const pid_t child = fork();
-    if (child == 0) {
-        setenv("DISPLAY", display.c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        _exit(PipeWakesOnDisplay());
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    kill(server, SIGTERM);
-    waitpid(server, nullptr, 0);
+    const int status = StatusOnDisplay(display, PipeWakesOnDisplay);
+    test_support::StopXvfb(server);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
@@ -296,16 +283,8 @@ TEST(LoopWakeTest, AHeldKeyRepeatsUnderAQuietCallback) {
     std::string display;
     const pid_t server = StartXvfb(&display, false);
     ASSERT_GT(server, 0);
-    const pid_t child = fork();
-    if (child == 0) {
-        setenv("DISPLAY", display.c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        _exit(KeyRepeatsOnDisplay());
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    kill(server, SIGTERM);
-    waitpid(server, nullptr, 0);
+    const int status = StatusOnDisplay(display, KeyRepeatsOnDisplay);
+    test_support::StopXvfb(server);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
@@ -528,25 +507,13 @@ TEST_F(LoopTest, ACallbackThatSaysNothingIsPaintedAfterEveryRun) {
     EXPECT_EQ(label_draws, 10); // the first paint and one after each run but the last
 }
 
-// A clock that moves 50 ms at every reading and, at 2 s, asks the program
-// to close its window.
-uint32_t loop_clock = 0;
-uint32_t LoopClock() {
-    loop_clock += 50;
-    if (loop_clock == 2000) {
-        gdtest::PushType(SDL_QUIT);
-    }
-    return loop_clock;
-}
-
 TEST_F(LoopTest, BlinkingCellsChangeUnderAQuietCallback) {
     Window *w = GD_OpenWindow(nullptr);
     Label *blinking = MakeCountedLabel("blink");
     GD_Append(w, blinking);
     blinking->paper = PAL_BLACK + 8; // black with the blink flag
     GD_SetTicker([](void *) { GD_TickerUnchanged(); }, nullptr, 100000);
-    loop_clock = 0;
-    GD_SetClockSource(LoopClock);
+    gdtest::UseQuittingClock();
     GD_ResetPresentStats();
     label_draws = 0;
     GD_RunLoop(); // ends with the close request at 2 s

@@ -1,6 +1,7 @@
 // The platform hooks against the real thing: a fake xdg-open found through
 // PATH, and Xvfb servers of a chosen pixel density.
 #include "gd_test_support.h"
+#include "support/xvfb.h"
 
 #include "glyphdeck/gd_platform.h"
 
@@ -85,39 +86,14 @@ TEST(HelpPageTest, OpensTheAddressWithoutWaitingForTheBrowser) {
     GD_Stop();
 }
 
-bool HaveXvfb() {
-    return std::system("command -v Xvfb >/dev/null 2>&1") == 0;
-}
+using test_support::HaveXvfb;
+using test_support::StopXvfb;
 
 // Starts an Xvfb server of the given density; returns its pid and display.
 pid_t StartXvfb(int dpi, std::string *display) {
-    int fds[2];
-    if (pipe(fds) != 0) {
-        return -1;
-    }
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        const std::string fd = std::to_string(fds[1]);
-        const std::string dpi_text = std::to_string(dpi);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-dpi",
-               dpi_text.c_str(), "-nolisten", "tcp", "-noreset", static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') {
-        number += c;
-    }
-    close(fds[0]);
-    *display = ":" + number;
-    return number.empty() ? -1 : pid;
-}
-
-void StopXvfb(pid_t pid) {
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
+    return test_support::StartXvfb({"-screen", "0", "1920x1080x24", "-dpi", std::to_string(dpi),
+                                    "-nolisten", "tcp", "-noreset"},
+                                   display);
 }
 
 // Runs fn in a child process with the X display and driver set, so that the

@@ -57,6 +57,22 @@ inline void PushType(Uint8 type) {
     SDL_PushEvent(&e);
 }
 
+// A clock source that moves 50 ms at every reading and, at 2 s, asks the
+// program to close its window: a main loop run under it ends by itself.
+inline uint32_t quitting_clock = 0;
+inline uint32_t QuittingClock() {
+    quitting_clock += 50;
+    if (quitting_clock == 2000) {
+        PushType(SDL_QUIT);
+    }
+    return quitting_clock;
+}
+// Hands the toolkit that clock, from 0.
+inline void UseQuittingClock() {
+    quitting_clock = 0;
+    GD_SetClockSource(QuittingClock);
+}
+
 // Takes every waiting event through the toolkit's translation, dropping the
 // codes; returns them.
 inline std::vector<int> DrainInput() {

@@ -348,21 +348,6 @@ TEST_F(WindowTest, OpeningBeyondTheStackLimitIsRefused) {
     GD_DismissWindow(extra);
 }
 
-} // namespace
-
-namespace {
-
-// A clock that moves 50 ms at every reading and, past 2 s, asks the
-// program to close its window.
-uint32_t loop_clock = 0;
-uint32_t LoopClock() {
-    loop_clock += 50;
-    if (loop_clock == 2000) {
-        gdtest::PushType(SDL_QUIT);
-    }
-    return loop_clock;
-}
-
 TEST_F(WindowTest, MainLoopRedrawsBlinkingCellsEveryQuarterSecond) {
     Window *w = GD_OpenWindow(nullptr);
     Label *blinking = GD_MakeLabel("blink");
@@ -370,8 +355,7 @@ TEST_F(WindowTest, MainLoopRedrawsBlinkingCellsEveryQuarterSecond) {
     // A background value of 8 is black with the blink flag.
     GD_SetLabelInk(blinking, PAL_YELLOW);
     blinking->paper = PAL_BLACK + 8;
-    loop_clock = 0;
-    GD_SetClockSource(LoopClock);
+    gdtest::UseQuittingClock();
     GD_ResetPresentStats();
     GD_RunLoop(); // ends with the close request at 2 s
     EXPECT_EQ(GD_TopWindow(), nullptr);

@@ -1,6 +1,7 @@
 // A desktop's scaling in the Xft.dpi resource chooses the font, over the
 // density the X server reports.
 #include "gd_test_support.h"
+#include "support/xvfb.h"
 
 #include "glyphdeck/gd_platform.h"
 
@@ -48,29 +49,12 @@ struct Server {
     pid_t pid = -1;
     std::string display;
     explicit Server(const std::string &resources) {
-        int fds[2];
-        if (pipe(fds) != 0) {
+        pid = test_support::StartXvfb(
+            {"-screen", "0", "1920x1080x24", "-dpi", "96", "-nolisten", "tcp", "-noreset"},
+            &display);
+        if (pid < 0) {
             return;
         }
-        pid = fork();
-        if (pid == 0) {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-dpi",
-                   "96", "-nolisten", "tcp", "-noreset", static_cast<char *>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n') {
-            number += c;
-        }
-        close(fds[0]);
-        if (number.empty()) {
-            return;
-        }
-        display = ":" + number;
         if (!resources.empty()) {
             const pid_t setter = fork();
             if (setter == 0) {
@@ -88,8 +72,7 @@ struct Server {
     }
     ~Server() {
         if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
+            test_support::StopXvfb(pid);
         }
     }
 };

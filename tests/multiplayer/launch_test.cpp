@@ -12,6 +12,7 @@
 #include "common/m_argv.h"
 #include "app/su_game.h"
 #include "platform/p_process.h"
+#include "support/args.h"
 #include "support/test_support.h"
 
 using test_support::Exists;
@@ -35,20 +36,14 @@ const char fake_game[] = "#!/bin/sh\n"
 TEST(LaunchHelper, RunTheGame) {
     if (getenv("LAUNCH_HELPER") == nullptr)
         GTEST_SKIP() << "only run from the launch tests";
-    static std::vector<std::string> storage;
-    static std::vector<char *> pointers;
-    storage = {"quillane-setup"};
+    std::vector<std::string> args = {"quillane-setup"};
     std::string list = getenv("LAUNCH_ARGS");
     for (size_t start = 0; start < list.size();) {
         size_t end = list.find('|', start);
-        storage.push_back(list.substr(start, end == std::string::npos ? end : end - start));
+        args.push_back(list.substr(start, end == std::string::npos ? end : end - start));
         start = end == std::string::npos ? list.size() : end + 1;
     }
-    for (std::string &s : storage)
-        pointers.push_back(s.data());
-    pointers.push_back(nullptr);
-    arg_count = static_cast<int>(storage.size());
-    arg_list = pointers.data();
+    test_support::SetArgs(args);
     SU_ApplyProfile(&game_profiles[0]);
     // A descriptor opened without close-on-exec must not reach the game.
     ASSERT_GE(dup2(open("/dev/null", O_RDONLY), 57), 0);

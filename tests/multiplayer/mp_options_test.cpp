@@ -13,57 +13,20 @@
 #include "common/m_argv.h"
 #include "glyphdeck/gd_editing_support.h"
 #include "multiplayer/launch.h"
+#include "multiplayer/mp_test_support.h"
+#include "support/args.h"
 #include "support/test_support.h"
 
 using gdedit::Press;
 using gdedit::Type;
-using test_support::ReadFile;
+using mptest::Heap;
+using mptest::ResetOptions;
+using mptest::Written;
 using test_support::RunInChild;
-using test_support::ScopedEnv;
-using test_support::TempDir;
 
 namespace {
 
-char *Heap(const char *text) {
-    return text != nullptr ? gdedit::HeapText(text) : nullptr;
-}
-
-void ResetOptions() {
-    for (char *&slot : mp_options.extra_params)
-        std::free(slot);
-    for (char *&slot : mp_options.extra_wads)
-        std::free(slot);
-    std::free(mp_options.connect_address);
-    mp_options = MultiplayerOptions{};
-}
-
-// What a writer puts into a fresh response file.
-template <typename Writer> std::string Written(Writer writer) {
-    TempDir temp;
-    ScopedEnv env("TEMP", temp.path().c_str());
-    LaunchRequest *request = EX_NewLaunch();
-    writer(request);
-    fclose(request->file);
-    std::string text = ReadFile(request->path);
-    delete request;
-    return text;
-}
-
-class OptionsTest : public gdtest::ToolkitTest {
-  protected:
-    void SetUp() override {
-        ToolkitTest::SetUp();
-        ResetOptions();
-        current_family = vorl;
-        MP_SetGame(nullptr, "quillane-vorl", nullptr);
-    }
-    void TearDown() override {
-        ToolkitTest::TearDown();
-        ResetOptions();
-        MP_SetGame(nullptr, "", nullptr);
-        current_family = vorl;
-    }
-};
+class OptionsTest : public mptest::MultiplayerTest {};
 
 TEST_F(OptionsTest, TheWritersSkipEmptySlotsAndWriteTextsAsTyped) {
     struct Case {
@@ -279,14 +242,9 @@ TEST(OptionsPort, AServerStartsFromTheToolsOwnPort) {
     const Case cases[] = {{{}, 2342}, {{"-port", "2400"}, 2400}, {{"-port", "65535"}, 65535}};
     for (const Case &c : cases) {
         const int status = RunInChild([&] {
-            static std::vector<std::string> storage;
-            static std::vector<char *> pointers;
-            storage = {"quillane-setup"};
-            storage.insert(storage.end(), c.args.begin(), c.args.end());
-            for (std::string &s : storage)
-                pointers.push_back(s.data());
-            arg_count = static_cast<int>(storage.size());
-            arg_list = pointers.data();
+            std::vector<std::string> all = {"quillane-setup"};
+            all.insert(all.end(), c.args.begin(), c.args.end());
+            test_support::SetArgs(all);
             mp_options.udp_port = 1;
             MP_InitOptions();
             _exit(mp_options.udp_port == c.port ? 0 : 1);

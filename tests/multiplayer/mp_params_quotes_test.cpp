@@ -11,13 +11,11 @@
 #include "glyphdeck/gd_editing_support.h"
 #include "multiplayer/launch.h"
 #include "multiplayer/mp_options.h"
+#include "multiplayer/mp_test_support.h"
 #include "support/test_support.h"
 
 using gdedit::Press;
 using gdedit::Type;
-using test_support::ReadFile;
-using test_support::ScopedEnv;
-using test_support::TempDir;
 
 namespace {
 
@@ -31,13 +29,7 @@ void ClearParams() {
 // The arguments the game takes from the response file the writer makes;
 // false when it would refuse the file.
 bool ReadBack(std::vector<std::string> &args) {
-    TempDir temp;
-    ScopedEnv env("TEMP", temp.path().c_str());
-    LaunchRequest *request = EX_NewLaunch();
-    MP_AddExtraParams(request);
-    fclose(request->file);
-    std::string text = ReadFile(request->path);
-    delete request;
+    std::string text = mptest::Written(MP_AddExtraParams);
     std::vector<char> buffer(text.begin(), text.end());
     buffer.push_back('\0');
     std::vector<char *> tokens;

@@ -13,13 +13,13 @@
 #include "glyphdeck/gd_editing_support.h"
 #include "multiplayer/launch.h"
 #include "multiplayer/mp_options.h"
+#include "multiplayer/mp_test_support.h"
 #include "support/test_support.h"
 
 using gdedit::Press;
 using gdedit::Type;
-using test_support::ReadFile;
-using test_support::ScopedEnv;
-using test_support::TempDir;
+using mptest::Heap;
+using mptest::ResetOptions;
 
 namespace {
 
@@ -30,28 +30,8 @@ const DataFileInfo *Row(const char *name) {
     return nullptr;
 }
 
-void ResetOptions() {
-    for (char *&slot : mp_options.extra_params)
-        std::free(slot);
-    for (char *&slot : mp_options.extra_wads)
-        std::free(slot);
-    std::free(mp_options.connect_address);
-    mp_options = MultiplayerOptions{};
-}
-
-char *Heap(const char *text) {
-    return text != nullptr ? gdedit::HeapText(text) : nullptr;
-}
-
 std::string Written(bool server) {
-    TempDir temp;
-    ScopedEnv env("TEMP", temp.path().c_str());
-    LaunchRequest *request = EX_NewLaunch();
-    MP_AddGameArgs(request, server);
-    fclose(request->file);
-    std::string text = ReadFile(request->path);
-    delete request;
-    return text;
+    return mptest::Written([server](LaunchRequest *request) { MP_AddGameArgs(request, server); });
 }
 
 // The texts of the widgets of a table (labels, buttons, check boxes,
@@ -96,20 +76,8 @@ std::vector<std::vector<std::string>> Grid(const Window *window) {
     return rows;
 }
 
-class GameWindowTest : public gdtest::ToolkitTest {
+class GameWindowTest : public mptest::MultiplayerTest {
   protected:
-    void SetUp() override {
-        ToolkitTest::SetUp();
-        ResetOptions();
-        current_family = vorl;
-        MP_SetGame(nullptr, "quillane-vorl", nullptr);
-    }
-    void TearDown() override {
-        ToolkitTest::TearDown();
-        ResetOptions();
-        current_family = vorl;
-        MP_SetGame(nullptr, "", nullptr);
-    }
     void Install(GameVariant family, std::vector<const DataFileInfo *> rows) {
         current_family = family;
         installed = std::move(rows);

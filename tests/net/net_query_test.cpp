@@ -178,6 +178,18 @@ class QueryEngine : public ::testing::Test {
                ("127.0.0.1:" + std::to_string(master.listen->port())).c_str(), 1);
     }
 
+    // Starts a search through a master that takes the query but sends no
+    // list, and runs the engine until the master has been asked; the test
+    // then sends the list itself.
+    void AskSilentMaster(FakeServer &master) {
+        master.answers = false;
+        UseMaster(master);
+        servers_ = {&master};
+        ASSERT_EQ(NET_StartMasterSearch(), 1);
+        while (master.queries.empty())
+            ASSERT_EQ(Run(1), 0u);
+    }
+
     uint32_t start_ = 0;
     std::vector<FakeServer *> servers_;
     std::vector<Row> rows_;
@@ -476,12 +488,7 @@ TEST_F(QueryEngine, GrowthIsBounded) {
                          ":2342");
     }
     FakeServer master("127.0.0.1", 0);
-    master.answers = false;
-    UseMaster(master);
-    servers_ = {&master};
-    ASSERT_EQ(NET_StartMasterSearch(), 1);
-    while (master.queries.empty())
-        ASSERT_EQ(Run(1), 0u);
+    ASSERT_NO_FATAL_FAILURE(AskSilentMaster(master));
     const std::string list = MasterList(first);
     ASSERT_GT(list.size(), 9000u);
     SendToEngine(*master.listen, list);
@@ -542,12 +549,7 @@ namespace {
 
 TEST_F(QueryEngine, RejectedListEntriesLeaveMemoryFlat) {
     FakeServer master("127.0.0.1", 0);
-    master.answers = false;
-    UseMaster(master);
-    servers_ = {&master};
-    ASSERT_EQ(NET_StartMasterSearch(), 1);
-    while (master.queries.empty())
-        ASSERT_EQ(Run(1), 0u);
+    ASSERT_NO_FATAL_FAILURE(AskSilentMaster(master));
     auto blocks = [] {
         int count = 0;
         for (const ZoneBlock *b = Z_NewestBlock(ZONE_TAG_STATIC); b != nullptr; b = b->older)
