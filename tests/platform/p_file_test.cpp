@@ -289,7 +289,10 @@ TEST(ReplaceFile, AReadOnlyFileSystemIsRefused) {
             failures |= 4;
         _exit(failures);
     });
-    ASSERT_NE(status, 90) << "could not mount a read-only file system";
+    // A container or chroot may forbid private mount namespaces; the
+    // end-to-end disk tests skip there too.
+    if (status == 90)
+        GTEST_SKIP() << "no private mount namespace here: cannot mount a read-only file system";
     EXPECT_EQ(status & 1, 0) << "the existing file was not refused";
     EXPECT_EQ(status & 2, 0) << "the new file was not refused";
     EXPECT_EQ(status & 4, 0) << "the file system's contents changed";
