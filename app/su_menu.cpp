@@ -41,7 +41,7 @@ void OpenMouse(Widget *, void *executable) {
     SU_OpenMousePage(static_cast<const char *>(executable));
 }
 void OpenJoystickPage(Widget *, void *) {
-    SU_OpenJoystickPage(SU_ExecutableName(), SU_HelpAddress("setup-gamepad"));
+    SU_OpenJoystickPage(SU_ExecutableName());
 }
 void OpenCompatibility(Widget *, void *) {
     SU_OpenCompatibilityPage();
@@ -114,7 +114,7 @@ const char *SU_LaunchLabel() {
 }
 
 void SU_OpenMainMenu() {
-    MP_SetGame(SU_InstalledDataFiles(), SU_ExecutableName(), SU_HelpAddress);
+    MP_SetGame(SU_InstalledDataFiles(), SU_ExecutableName());
     Window *window = GD_OpenWindow("Main Menu");
     GD_SetHelpPage(window, SU_HelpAddress("setup"));
     void *executable = const_cast<char *>(SU_ExecutableName());

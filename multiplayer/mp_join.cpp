@@ -10,6 +10,7 @@
 #include "common/d_mode.h"
 #include "common/m_misc.h"
 #include "common/m_port.h"
+#include "common/su_help.h"
 #include "glyphdeck/glyphdeck.h"
 #include "multiplayer/launch.h"
 #include "multiplayer/mp_options.h"
@@ -157,7 +158,7 @@ void MP_OpenJoinWindow() {
     Window *window = GD_OpenWindow("Join multiplayer game");
     GD_ChangeColumnCount(window, 2);
     GD_FixColumnWidths(window, 12, 12);
-    GD_SetHelpPage(window, MP_HelpAddress("setup-multi-join"));
+    GD_SetHelpPage(window, SU_HelpAddress("setup-multi-join"));
 
     GD_Append(window, GD_MakeLabel("Game"));
     GD_Append(window, MP_NewGameSelector());

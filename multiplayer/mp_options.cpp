@@ -38,7 +38,6 @@ const DataFileInfo orvene_fallback = {"orvene1.wad", orvene, commercial, "Orvene
 
 const DataFileInfo *const *installed_files = nullptr;
 const char *game_executable = "";
-const char *(*help_addresses)(const char *page) = nullptr;
 
 // The list in use, rebuilt whenever asked for so that it follows the family
 // and the installed files handed over last.
@@ -151,19 +150,13 @@ void MP_InitOptions() {
     mp_options.udp_port = port != 0 ? port : MP_DEFAULT_PORT;
 }
 
-void MP_SetGame(const DataFileInfo *const *installed, const char *executable,
-                const char *(*help_address)(const char *page)) {
+void MP_SetGame(const DataFileInfo *const *installed, const char *executable) {
     installed_files = installed;
     game_executable = executable != nullptr ? executable : "";
-    help_addresses = help_address;
 }
 
 const char *MP_Executable() {
     return game_executable;
-}
-
-const char *MP_HelpAddress(const char *page) {
-    return help_addresses != nullptr ? help_addresses(page) : nullptr;
 }
 
 const DataFileInfo *const *MP_GameList() {

@@ -64,12 +64,9 @@ extern const char *const wad_extensions[4];
 // What these windows take from the program's top level, handed over once the
 // game is chosen: the installed data files of the current family (ended by a
 // null pointer; none or an empty list gives the family's fallback entry), the
-// game executable's file name, and the help page addresses (may be none).
-void MP_SetGame(const DataFileInfo *const *installed, const char *executable,
-                const char *(*help_address)(const char *page));
+// and the game executable's file name.
+void MP_SetGame(const DataFileInfo *const *installed, const char *executable);
 const char *MP_Executable();
-// The whole address of a help page, or none.
-const char *MP_HelpAddress(const char *page);
 
 // The game list: the installed data files, or the one-entry fallback of the
 // current family when none is installed; ended by a null pointer.

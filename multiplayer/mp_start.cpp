@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "common/d_game.h"
+#include "common/su_help.h"
 #include "glyphdeck/glyphdeck.h"
 #include "multiplayer/launch.h"
 #include "multiplayer/mp_options.h"
@@ -77,7 +78,7 @@ Window *MP_BuildGameWindow(const char *title, bool server) {
     Window *window = GD_OpenWindow(title);
     GD_ChangeColumnCount(window, 2);
     GD_FixColumnWidths(window, 12, 6);
-    GD_SetHelpPage(window, MP_HelpAddress(server ? "setup-multi-start" : "setup-level-warp"));
+    GD_SetHelpPage(window, SU_HelpAddress(server ? "setup-multi-start" : "setup-level-warp"));
     GD_PutAction(window, 1, MP_NewAddWadsAction());
     WindowAction *start = GD_MakeAction(KEY_F10, "Start");
     // Any non-null pointer stands for the server flag.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/d_game.h"
+#include "common/su_help.h"
 #include "config/m_config.h"
 #include "config/m_controls.h"
 #include "glyphdeck/glyphdeck.h"
@@ -486,9 +487,9 @@ void SU_ApplyJoystickSettings(const JoystickSetting *settings) {
     }
 }
 
-void SU_OpenJoystickPage(const char *executable, const char *help_address) {
+void SU_OpenJoystickPage(const char *executable) {
     Window *window = GD_OpenWindow("Gamepad/Joystick configuration");
-    GD_SetHelpPage(window, help_address);
+    GD_SetHelpPage(window, SU_HelpAddress("setup-gamepad"));
     GD_ChangeColumnCount(window, 6);
     GD_FixColumnWidths(window, 18, 10, 1, 15, 10, 0);
 

@@ -46,8 +46,8 @@ const KnownController *SU_FindKnownController(const char *name, int axes, int bu
 void SU_ApplyJoystickSettings(const JoystickSetting *settings);
 
 // Opens the window. `executable` is the game's file name for the "Test"
-// action and `help_address` the window's help page; both outlive it.
-void SU_OpenJoystickPage(const char *executable, const char *help_address);
+// action; it outlives the window.
+void SU_OpenJoystickPage(const char *executable);
 
 // What the calibrations and the button capture share.
 // The first prompt of a calibration: the centre, confirmed by a button.

@@ -84,7 +84,8 @@ TEST(HelpPages, EveryPathAWindowNamesHasItsPage) {
                 named.insert((*it)[1]);
         }
     }
-    // The windows later work builds are named by the design already.
+    // A window may choose its page at run time (the start window names one
+    // of two), which the scan above cannot see: every page is listed as well.
     for (const char *page : {"setup", "setup-display", "setup-sound", "setup-keyboard",
                              "setup-mouse", "setup-gamepad", "setup-compat", "setup-multi-start",
                              "setup-level-warp", "setup-multi-join", "setup-multi-config"})

@@ -83,7 +83,7 @@ class ServerListTest : public gdtest::ToolkitTest {
         std::free(mp_options.connect_address);
         mp_options = MultiplayerOptions{};
         current_family = vorl;
-        MP_SetGame(installed_, "quillane-vorl", nullptr);
+        MP_SetGame(installed_, "quillane-vorl");
         GD_Dispose(MP_NewGameSelector()); // brings the selection into range
     }
     void TearDown() override {

@@ -77,7 +77,7 @@ TEST_F(OptionsTest, AnEmptyGameListFallsBackToTheFamilysOwnEntry) {
         current_family = c.family;
         for (const DataFileInfo *const *installed : {static_cast<const DataFileInfo **>(nullptr),
                                                      static_cast<const DataFileInfo **>(empty)}) {
-            MP_SetGame(installed, "game", nullptr);
+            MP_SetGame(installed, "game");
             ASSERT_EQ(MP_GameCount(), 1) << c.family;
             const DataFileInfo *entry = MP_GameList()[0];
             EXPECT_STREQ(entry->name, c.name);
@@ -93,7 +93,7 @@ TEST_F(OptionsTest, TheSelectorIsALabelForOneGameAndAListForMore) {
     gdedit::CloseAtEnd close;
     const DataFileInfo *one[] = {&data_file_table[12], nullptr};
     current_family = tamsk;
-    MP_SetGame(one, "game", nullptr);
+    MP_SetGame(one, "game");
     mp_options.data_file_index = 5; // out of range: back to the first
     Widget *label = MP_NewGameSelector();
     EXPECT_EQ(label->widget_kind, &gd_label_kind);
@@ -105,7 +105,7 @@ TEST_F(OptionsTest, TheSelectorIsALabelForOneGameAndAListForMore) {
     // No data file: the fallback's label, and its file is still the one passed.
     mp_options.data_file_index = -1;
     mp_options.data_file = nullptr;
-    MP_SetGame(nullptr, "game", nullptr);
+    MP_SetGame(nullptr, "game");
     label = MP_NewGameSelector();
     EXPECT_EQ(static_cast<Label *>(label)->content, "Tamsk");
     EXPECT_STREQ(mp_options.data_file, "tamsk.wad");
@@ -114,7 +114,7 @@ TEST_F(OptionsTest, TheSelectorIsALabelForOneGameAndAListForMore) {
     current_family = vorl;
     const DataFileInfo *three[] = {&data_file_table[3], &data_file_table[5], &data_file_table[9],
                                    nullptr};
-    MP_SetGame(three, "game", nullptr);
+    MP_SetGame(three, "game");
     mp_options.data_file_index = 1;
     auto *list = static_cast<Dropdown *>(MP_NewGameSelector());
     ASSERT_EQ(list->widget_kind, &gd_dropdown_kind);

@@ -82,7 +82,7 @@ class GameWindowTest : public mptest::MultiplayerTest {
         current_family = family;
         installed = std::move(rows);
         installed.push_back(nullptr);
-        MP_SetGame(installed.data(), "game", nullptr);
+        MP_SetGame(installed.data(), "game");
     }
     std::string WarpLabel() const { return MP_WarpButton()->label; }
     std::vector<const DataFileInfo *> installed;

@@ -49,13 +49,13 @@ class MultiplayerTest : public gdtest::ToolkitTest {
         ToolkitTest::SetUp();
         ResetOptions();
         current_family = vorl;
-        MP_SetGame(nullptr, "quillane-vorl", nullptr);
+        MP_SetGame(nullptr, "quillane-vorl");
     }
     void TearDown() override {
         ToolkitTest::TearDown();
         ResetOptions();
         current_family = vorl;
-        MP_SetGame(nullptr, "", nullptr);
+        MP_SetGame(nullptr, "");
     }
 };
 

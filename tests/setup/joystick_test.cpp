@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/d_game.h"
+#include "common/su_help.h"
 #include "config/m_controls.h"
 #include "fake_joystick.h"
 #include "setup/joystick_button.h"
@@ -22,10 +23,8 @@ using fakejoy::state;
 
 using JoystickPage = fakejoy::Fixture;
 
-const char help[] = "help:setup-gamepad";
-
 void OpenPage() {
-    SU_OpenJoystickPage("quillane-tamsk", help);
+    SU_OpenJoystickPage("quillane-tamsk");
     Screen();
 }
 
@@ -530,7 +529,7 @@ TEST_F(JoystickPage, TheWindowShowsItsRowsForEachGame) {
                                                             << screen;
         EXPECT_EQ(screen.find("Jump") != std::string::npos, c.jump) << where << "\n" << screen;
         EXPECT_EQ(screen.find("Speed") != std::string::npos, c.speed_row) << where;
-        EXPECT_EQ(GD_TopWindow()->help_page, help);
+        EXPECT_STREQ(GD_TopWindow()->help_page, SU_HelpAddress("setup-gamepad"));
         TearDown();
     }
 }
