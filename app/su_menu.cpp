@@ -172,12 +172,7 @@ void SU_LaunchPressed(Widget *, void *) {
     // that cannot be given its arguments leaves the files unsaved.
     LaunchRequest *request = EX_TryNewLaunch();
     if (request == nullptr) {
-        char *path = EX_TempPath("quillane.rsp");
-        GD_ShowMessage("Cannot launch", "%s",
-                       EX_FitToScreen(std::string("The response file for the game\n") + path +
-                                      "\ncould not be created.")
-                           .c_str());
-        free(path);
+        EX_ShowResponseFileRefused("Cannot launch");
         return;
     }
     EX_AddOwnArgs(request);

@@ -30,6 +30,14 @@ const char *DirectoryFrom(const char *name) {
 
 } // namespace
 
+void EX_ShowResponseFileRefused(const char *title) {
+    char *path = EX_TempPath("quillane.rsp");
+    const std::string text = EX_FitToScreen(std::string("The response file for the game\n") + path +
+                                            "\ncould not be created.");
+    free(path);
+    GD_ShowMessage(title, "%s", text.c_str());
+}
+
 std::string EX_FitToScreen(const std::string &text) {
     // The screen's 80 columns less a message box's frame and margins.
     constexpr int width = 76;

@@ -22,6 +22,10 @@ char *EX_TempPath(const char *name);
 // Creates the response file; nullptr (nothing shown, reason on standard error naming the path) when
 // it cannot be created.
 LaunchRequest *EX_TryNewLaunch();
+// Shows the message box, titled `title`, that says the response file could
+// not be created, naming its path: what every start does when
+// EX_TryNewLaunch gives nullptr.
+void EX_ShowResponseFileRefused(const char *title);
 // Creates the response file "quillane.rsp" in the temporary directory;
 // ends the process with status -1 if it cannot be created.
 LaunchRequest *EX_NewLaunch();

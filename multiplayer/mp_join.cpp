@@ -192,10 +192,7 @@ void MP_Connect(Widget *, void *) {
     }
     LaunchRequest *launch = EX_TryNewLaunch();
     if (launch == nullptr) {
-        char *path = EX_TempPath("quillane.rsp");
-        GD_ShowMessage("Cannot connect",
-                       "The response file for the game\n%s\ncould not be created.", path);
-        std::free(path);
+        EX_ShowResponseFileRefused("Cannot connect");
         return;
     }
     EX_AddArg(launch, "-connect %s", address.c_str());

@@ -208,10 +208,7 @@ void MP_AddGameArgs(LaunchRequest *launch, bool server) {
 void MP_StartGame(bool server) {
     LaunchRequest *launch = EX_TryNewLaunch();
     if (launch == nullptr) {
-        char *path = EX_TempPath("quillane.rsp");
-        GD_ShowMessage("Cannot start", "The response file for the game\n%s\ncould not be created.",
-                       path);
-        free(path);
+        EX_ShowResponseFileRefused("Cannot start");
         return;
     }
     MP_AddGameArgs(launch, server);
