@@ -263,7 +263,7 @@ bool EX_SaveConfiguration(const char *go_on_label, GD_SignalCallback go_on, void
     GD_Append(box, GD_MakeStrut(0, 1));
     GD_Append(box, GD_MakeCallbackButton("Go back", GoBackPressed, choice));
     GD_Append(box, GD_MakeCallbackButton(go_on_label, GoOnPressed, choice));
-    GD_PutAction(box, 0, GD_MakeAbortAction(box));
+    GD_PutAction(box, 0, GD_MakeCloseAction(box));
     GD_PutAction(box, 1, nullptr);
     return false;
 }

@@ -39,10 +39,24 @@ struct Outcome {
     int error;
 };
 
+// A state directory of the test's own for `uid`: journals and locks go
+// there, not into the home of whoever runs the tests.
+std::string StateHomeFor(const TempDir &top, uid_t uid) {
+    const std::string home = top / ("state-" + std::to_string(uid));
+    std::filesystem::create_directories(home);
+    EXPECT_EQ(chown(home.c_str(), uid, uid == 0 ? 0 : user_group), 0);
+    return home;
+}
+
 // Replaces the file in a child running as `uid` (this process's own user
 // when it is not root), with a file size limit when `size_limit` is set.
-Outcome ReplaceAs(uid_t uid, const std::string &path, long size_limit = 0) {
+Outcome ReplaceAs(uid_t uid, const std::string &path, long size_limit = 0,
+                  const std::string &contents = new_contents) {
+    TempDir state;
+    chmod(state.path().c_str(), 0755);
+    const std::string state_home = StateHomeFor(state, uid);
     int status = RunInChild([&] {
+        setenv("XDG_STATE_HOME", state_home.c_str(), 1);
         if (geteuid() == 0 && uid != 0) {
             if (setgroups(0, nullptr) != 0 || setresgid(user_group, user_group, user_group) != 0 ||
                 setresuid(uid, uid, uid) != 0)
@@ -54,7 +68,7 @@ Outcome ReplaceAs(uid_t uid, const std::string &path, long size_limit = 0) {
                                    static_cast<rlim_t>(size_limit)};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
-        ReplaceResult result = P_ReplaceFileContents(path.c_str(), new_contents);
+        ReplaceResult result = P_ReplaceFileContents(path.c_str(), contents);
         // The outcome and the error travel in the exit status.
         _exit(static_cast<int>(result.outcome) * 64 + (result.error & 63));
     });
@@ -153,8 +167,8 @@ TEST_F(ReplaceAsUser, FilesACopyCouldNotReplaceAreRewrittenInPlace) {
     const Case cases[] = {
         {"a writable file in a directory it may not write", false, 0, 0, 0666, false, user},
         {"a file with a second hard link", true, user, user_group, 0644, true, user},
-        {"a file of a group the copy would not get", true, user, other_group, 0664, false, user},
-        {"root saving a user's file", true, user, user_group, 0640, false, 0},
+        {"a file of a group the copy could not be given", true, user, other_group, 0664, false,
+         user},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -181,12 +195,29 @@ TEST_F(ReplaceAsUser, FilesACopyCouldNotReplaceAreRewrittenInPlace) {
     }
 }
 
+// A copy that can be given the file's owner and group takes its place as
+// usual: root saving another user's file keeps its owner and group.
+TEST_F(ReplaceAsUser, RootSavingAUsersFileKeepsOwnerAndGroupThroughTheRename) {
+    Place place;
+    place.Own(user, other_group, 0640);
+    const ino_t inode = StatOf(place.file).st_ino;
+    Outcome result = ReplaceAs(0, place.file);
+    EXPECT_EQ(result.outcome, ReplaceOutcome::written) << result.error;
+    EXPECT_EQ(ReadFile(place.file), new_contents);
+    const struct stat after = StatOf(place.file);
+    EXPECT_NE(after.st_ino, inode) << "rewritten in place, not replaced";
+    EXPECT_EQ(after.st_uid, user);
+    EXPECT_EQ(after.st_gid, other_group);
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    EXPECT_EQ(Others(place.dir, {"f"}), std::vector<std::string>{});
+}
+
 // A rewrite in place that fails part way puts the old contents back.
 TEST_F(ReplaceAsUser, AFailedRewriteInPlaceRestoresTheOldContents) {
     Place place(false);
     place.Own(0, 0, 0666);
-    // Room for the old contents, not for the new ones.
-    Outcome result = ReplaceAs(user, place.file, static_cast<long>(old_contents.size()) + 4);
+    // Room for the old contents and their journal, not for the new ones.
+    Outcome result = ReplaceAs(user, place.file, 1024, std::string(4096, 'n'));
     EXPECT_EQ(result.outcome, ReplaceOutcome::failed);
     EXPECT_EQ(result.error, EFBIG);
     EXPECT_EQ(ReadFile(place.file), old_contents);
@@ -236,29 +267,39 @@ TEST_F(ReplaceAsUser, AFileBehindADirectoryItMayNotSearchIsRefused) {
 }
 
 // Leftovers of interrupted replaces of this file are this user's regular
-// files of its temporary-name pattern; nothing else is removed.
+// files of its marked temporary-name pattern; nothing else is removed, the
+// names earlier versions gave their copies included (".default.cfg.backup"
+// is one of them, and may be the user's own).
 TEST_F(ReplaceAsUser, LeftoversOfInterruptedSavesAreRemoved) {
     Place place;
     place.Own(user, user_group, 0644);
-    const std::vector<std::string> leftovers = {".f.Ab12Cd", ".f.zzzzzz"};
+    const std::vector<std::string> leftovers = {".f.quillane-setup~copy~Ab12Cd",
+                                                ".f.quillane-setup~copy~zzzzzz"};
     for (const std::string &name : leftovers) {
         WriteFile(place.dir + "/" + name, "half");
         ASSERT_EQ(chown((place.dir + "/" + name).c_str(), user, user_group), 0);
     }
-    // Not leftovers: another user's, another pattern, another file's, a
-    // directory of the pattern.
-    WriteFile(place.dir + "/.f.Root12", "root's");
-    WriteFile(place.dir + "/.f.short", "x");
-    WriteFile(place.dir + "/.g.Ab12Cd", "x");
-    ASSERT_EQ(chown((place.dir + "/.f.short").c_str(), user, user_group), 0);
-    ASSERT_EQ(chown((place.dir + "/.g.Ab12Cd").c_str(), user, user_group), 0);
-    std::filesystem::create_directory(place.dir + "/.f.Dir123");
-    ASSERT_EQ(chown((place.dir + "/.f.Dir123").c_str(), user, user_group), 0);
+    // Not leftovers: another user's, the old pattern, another pattern,
+    // another file's, a directory of the pattern.
+    const std::vector<std::string> kept = {
+        ".f.quillane-setup~copy~Root12", ".f.backup", ".f.Ab12Cd", ".f.short",
+        ".g.quillane-setup~copy~Ab12Cd", ".f.quillane-setup~copy~Dir123"};
+    for (const std::string &name : kept) {
+        if (name.find("Dir") != std::string::npos)
+            std::filesystem::create_directory(place.dir + "/" + name);
+        else
+            WriteFile(place.dir + "/" + name, "x");
+        if (name.find("Root") == std::string::npos) {
+            ASSERT_EQ(chown((place.dir + "/" + name).c_str(), user, user_group), 0);
+        }
+    }
     Outcome result = ReplaceAs(user, place.file);
     EXPECT_EQ(result.outcome, ReplaceOutcome::written);
     std::vector<std::string> left = Others(place.dir, {"f"});
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{".f.Dir123", ".f.Root12", ".f.short", ".g.Ab12Cd"}));
+    std::vector<std::string> expected = kept;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left, expected);
 }
 
 // On a file system mounted read-only, neither an existing file nor a new
