@@ -121,6 +121,7 @@ class Session {
     const TempDir &temp() const { return temp_; }
     const TempDir &record() const { return record_; }
     const TempDir &bin() const { return bin_; }
+    const TempDir &home() const { return home_; }
     void SetEnv(const std::string &entry) { env_.push_back(entry); }
     // Runs the program at `path` (an installed one, say) instead of the
     // session's own copy.
