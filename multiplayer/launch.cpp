@@ -304,8 +304,8 @@ void RunAndEnd(LaunchRequest *request, const char *executable) {
                 strerror(start_error));
         exit(-1);
     }
-    // A signal passed on to the game ends the setup tool by it, now that
-    // the response file is gone.
+    // A signal passed on to the game (SIGHUP, SIGINT, SIGQUIT, SIGTERM)
+    // ends the setup tool by it, now that the response file is gone.
     P_EndIfSignalled();
     exit(0);
 }
