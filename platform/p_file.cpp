@@ -254,9 +254,30 @@ bool Lock(Plan &plan, int state_fd, unsigned long long deadline, P_SaveWaitCallb
         if (wait != nullptr)
             wait(wait_data);
         else
-            usleep(20000);
+            usleep(5000);
     }
     return true;
+}
+
+// Whether the file at the plan's path is no longer the one it was examined
+// as: a rename put another in its place, or a new file was made there.
+bool Replaced(const Plan &plan) {
+    struct stat now;
+    const bool exists = stat(plan.entries.front()->path.c_str(), &now) == 0;
+    if (exists != plan.existed)
+        return true;
+    return exists && (now.st_dev != plan.info.st_dev || now.st_ino != plan.info.st_ino);
+}
+
+// Looks at the file afresh, as Examine does.
+void Reexamine(Plan &plan) {
+    if (plan.fd >= 0)
+        close(plan.fd);
+    plan.fd = -1;
+    plan.existed = true;
+    plan.in_place = false;
+    plan.result.reset();
+    Examine(plan, plan.entries.front()->path);
 }
 
 // Writes and flushes a new copy beside the file, with the old file's mode,
@@ -444,19 +465,37 @@ void P_ReplaceFiles(std::vector<FileReplacement> &files, P_SaveWaitCallback wait
     const int state_fd = P_OpenStateDirectory();
     const int state_error = state_fd < 0 ? errno : 0;
     // Locked in the order of their keys, so that two programs saving the
-    // same files never wait for each other in a ring.
-    std::vector<Plan *> order;
-    for (Plan &plan : plans) {
-        if (!plan.result)
-            order.push_back(&plan);
-    }
-    std::sort(order.begin(), order.end(), [](const Plan *a, const Plan *b) { return a->key < b->key; });
+    // same files never wait for each other in a ring. A file that another
+    // program's save replaced meanwhile has a new key: every lock is then
+    // let go and the files are locked again in their new order.
     const unsigned long long deadline = NowMs() + 2000;
-    for (Plan *plan : order) {
-        if (!Lock(*plan, state_fd, deadline, wait, wait_data))
-            plan->result = Refused(EWOULDBLOCK, P_SAVE_BUSY);
-        else if (plan->lock.held())
-            RemoveLeftovers(plan->dir, plan->base);
+    bool relock = true;
+    while (relock) {
+        relock = false;
+        std::vector<Plan *> order;
+        for (Plan &plan : plans) {
+            if (!plan.result)
+                order.push_back(&plan);
+        }
+        std::sort(order.begin(), order.end(),
+                  [](const Plan *a, const Plan *b) { return a->key < b->key; });
+        for (Plan *plan : order) {
+            if (!Lock(*plan, state_fd, deadline, wait, wait_data)) {
+                plan->result = Refused(EWOULDBLOCK, P_SAVE_BUSY);
+                continue;
+            }
+            if (plan->lock.held() && Replaced(*plan)) {
+                for (Plan *held : order)
+                    held->lock.Release();
+                Reexamine(*plan);
+                relock = true;
+                break;
+            }
+        }
+    }
+    for (Plan &plan : plans) {
+        if (!plan.result && plan.lock.held())
+            RemoveLeftovers(plan.dir, plan.base);
     }
 
     // Every new copy is written and flushed before any takes its place, so

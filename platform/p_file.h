@@ -32,7 +32,8 @@ struct FileReplacement {
     ReplaceResult result{ReplaceOutcome::failed, EIO};
 };
 
-// Called about every 20 ms while a save waits for another program's.
+// Called again and again (it may wait up to some 20 ms) while a save waits
+// for another program's.
 using P_SaveWaitCallback = void (*)(void *data);
 
 // Writes each file's contents over it so that a crash or a full disk never

@@ -13,6 +13,7 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "support/test_support.h"
@@ -337,6 +338,48 @@ TEST(ReplaceFile, AReadOnlyFileSystemIsRefused) {
     EXPECT_EQ(status & 1, 0) << "the existing file was not refused";
     EXPECT_EQ(status & 2, 0) << "the new file was not refused";
     EXPECT_EQ(status & 4, 0) << "the file system's contents changed";
+}
+
+// Two programs saving the same two files at once, over and over (with a
+// pause between saves, as a person's would have): every save succeeds (none removes another's copy while it is written), and the files
+// are always one whole save's contents. One of the files has a second link,
+// so that it is rewritten in place under its journal.
+TEST(ReplaceFile, ProgramsSavingTheSameFilesAtOnceAllSucceed) {
+    TempDir dir;
+    const std::string first = dir / "main.cfg", second = dir / "extra.cfg";
+    WriteFile(first, old_contents);
+    WriteFile(second, old_contents);
+    ASSERT_EQ(link(second.c_str(), (dir / "extra-link.cfg").c_str()), 0);
+    constexpr int programs = 2, saves = 40;
+    std::vector<pid_t> children;
+    for (int p = 0; p < programs; ++p) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            for (int i = 0; i < saves; ++i) {
+                const std::string contents = "saved by " + std::to_string(p) + " time " +
+                                             std::to_string(i) + "\n" + std::string(2000, 'x');
+                std::vector<FileReplacement> files = {{first, contents}, {second, contents}};
+                P_ReplaceFiles(files);
+                for (const FileReplacement &file : files) {
+                    if (file.result.outcome != ReplaceOutcome::written)
+                        _exit(10 + file.result.error % 100);
+                }
+                const std::string seen = ReadFile(first);
+                if (seen.size() != contents.size() || seen.compare(0, 9, "saved by ") != 0)
+                    _exit(2);
+                usleep(3000);
+            }
+            _exit(0);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << WEXITSTATUS(status);
+    }
+    EXPECT_EQ(Others(dir.path(), {"main.cfg", "extra.cfg", "extra-link.cfg"}),
+              std::vector<std::string>{});
 }
 
 TEST(ReplaceFile, ANewCopyKeepsTheModeAndFollowsLinks) {
