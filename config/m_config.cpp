@@ -618,7 +618,8 @@ bool M_SaveConfiguration(std::string *failure, P_SaveWaitCallback wait, void *wa
         if (file.result.outcome == ReplaceOutcome::written)
             continue;
         if (file.result.outcome == ReplaceOutcome::refused)
-            fprintf(stderr, "Not saving %s: %s\n", file.path.c_str(), ReasonText(file.result).c_str());
+            fprintf(stderr, "Not saving %s: %s\n", file.path.c_str(),
+                    ReasonText(file.result).c_str());
         if (!lines.empty())
             lines += '\n';
         lines += file.path + ": " + ReasonText(file.result);

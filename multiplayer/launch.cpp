@@ -258,8 +258,8 @@ bool EX_SaveConfiguration(const char *go_on_label, GD_SignalCallback go_on, void
     Window *box = GD_OpenWindow("Settings not saved");
     auto *choice = new SaveChoice{go_on, data, gone_back, box};
     GD_Connect(box, "closed", ChoiceClosed, choice);
-    GD_Append(box, GD_MakeLabel(
-                       EX_FitToScreen("The settings could not be saved:\n" + failure).c_str()));
+    GD_Append(box,
+              GD_MakeLabel(EX_FitToScreen("The settings could not be saved:\n" + failure).c_str()));
     GD_Append(box, GD_MakeStrut(0, 1));
     GD_Append(box, GD_MakeCallbackButton("Go back", GoBackPressed, choice));
     GD_Append(box, GD_MakeCallbackButton(go_on_label, GoOnPressed, choice));

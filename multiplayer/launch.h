@@ -63,12 +63,12 @@ bool EX_SaveConfiguration(const char *go_on_label, GD_SignalCallback go_on, void
 // tool and may be run, then saves the configuration; when it is missing shows a message box naming
 // the path looked for, removes the response file, frees the request and returns false: the caller
 // stays in its window. When the save fails, the "Settings not saved" box lets the user go back
-// (the request is then given up) or start the game with the settings on disk; false meanwhile. Otherwise closes the screen
-// (GD_Stop), flushes standard output, runs the game, waits for it, removes the response file and
-// ends the process with status 0 whatever the game returned; only a failed start (posix_spawn
-// failing) says why on standard error and ends with a non-zero status. Never returns true. A
-// request refused by EX_AddArg or EX_AddOwnArgs shows its reason in the message box and is not run
-// either.
+// (the request is then given up) or start the game with the settings on disk; false meanwhile.
+// Otherwise closes the screen (GD_Stop), flushes standard output, runs the game, waits for it,
+// removes the response file and ends the process with status 0 whatever the game returned; only a
+// failed start (posix_spawn failing) says why on standard error and ends with a non-zero status.
+// Never returns true. A request refused by EX_AddArg or EX_AddOwnArgs shows its reason in the
+// message box and is not run either.
 bool EX_StartGame(LaunchRequest *request, const char *executable);
 // Runs the game `executable` (a file name) beside the setup tool with the
 // response file, waits for it, removes the file and frees the request. Gives

@@ -204,12 +204,11 @@ void Examine(Plan &plan, const std::string &path) {
                 return void(plan.result = Refused(errno));
             close(fd);
         } else if (plan.fd < 0) {
-            return void(plan.result = errno == ELOOP || errno == EROFS ? Refused(errno)
-                                                                       : Failed(errno));
+            return void(plan.result =
+                            errno == ELOOP || errno == EROFS ? Refused(errno) : Failed(errno));
         }
     }
-    const bool dir_writable =
-        faccessat(AT_FDCWD, plan.dir.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+    const bool dir_writable = faccessat(AT_FDCWD, plan.dir.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
     // A new file that this user may not create is refused as an existing
     // one it may not write is: a working directory of someone else's or on
     // a read-only file system is no failure of the save.
@@ -439,8 +438,7 @@ void P_ReachedSaveStage(SaveStage stage) {
         stage_hook(stage);
 }
 
-void P_ReplaceFiles(std::vector<FileReplacement> &files, P_SaveWaitCallback wait,
-                    void *wait_data) {
+void P_ReplaceFiles(std::vector<FileReplacement> &files, P_SaveWaitCallback wait, void *wait_data) {
     // One plan per file: entries that name one file share it.
     std::vector<Plan> plans;
     plans.reserve(files.size());

@@ -54,9 +54,9 @@ bool ReadWhole(int fd, std::string &out) {
 // Reads the journal `name` of the state directory, checked as a file: a
 // regular file of this user's that only this user may read and write.
 // Empty `why` when it was read.
-std::string ReadJournalFile(int state_fd, const char *name, std::string &bytes,
-                            struct stat *info) {
-    const int fd = openat(state_fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+std::string ReadJournalFile(int state_fd, const char *name, std::string &bytes, struct stat *info) {
+    const int fd =
+        openat(state_fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return errno == ELOOP ? "it is a symbolic link" : strerror(errno);
     std::string why;
@@ -207,8 +207,7 @@ void P_RestoreInterruptedSaves(const std::vector<std::string> &paths, FILE *repo
     struct stat info;
     if (lstat(state_path.c_str(), &info) != 0)
         return; // no state directory: nothing was ever journalled
-    const int state_fd = open(state_path.c_str(),
-                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int state_fd = open(state_path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (state_fd < 0 || !P_StateDirectoryIsPrivate(state_fd)) {
         fprintf(report,
                 "Not looking for interrupted saves in %s: it is not a private directory of "

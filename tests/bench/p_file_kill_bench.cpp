@@ -70,9 +70,9 @@ struct Place {
 };
 
 void DropIfAsked(const Place &place) {
-    if (place.drop && (setgroups(0, nullptr) != 0 || setresgid(other_group, other_group,
-                                                               other_group) != 0 ||
-                       setresuid(other_user, other_user, other_user) != 0))
+    if (place.drop &&
+        (setgroups(0, nullptr) != 0 || setresgid(other_group, other_group, other_group) != 0 ||
+         setresuid(other_user, other_user, other_user) != 0))
         _exit(90);
     setenv("XDG_STATE_HOME", place.state_home.c_str(), 1);
 }
@@ -118,8 +118,8 @@ Place MakePlace(const std::string &top, bool unwritable_dir) {
     if (unwritable_dir) {
         place.drop = true;
         chmod(top.c_str(), 0755);
-        chmod(place.dir.c_str(), 0755);   // root's: the user may not write it
-        chmod(place.file.c_str(), 0666);  // but may write the file
+        chmod(place.dir.c_str(), 0755);  // root's: the user may not write it
+        chmod(place.file.c_str(), 0666); // but may write the file
         if (chown(place.state_home.c_str(), other_user, other_group) != 0)
             abort();
     } else {

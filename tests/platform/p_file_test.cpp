@@ -282,9 +282,12 @@ TEST_F(ReplaceAsUser, LeftoversOfInterruptedSavesAreRemoved) {
     }
     // Not leftovers: another user's, the old pattern, another pattern,
     // another file's, a directory of the pattern.
-    const std::vector<std::string> kept = {
-        ".f.quillane-setup~copy~Root12", ".f.backup", ".f.Ab12Cd", ".f.short",
-        ".g.quillane-setup~copy~Ab12Cd", ".f.quillane-setup~copy~Dir123"};
+    const std::vector<std::string> kept = {".f.quillane-setup~copy~Root12",
+                                           ".f.backup",
+                                           ".f.Ab12Cd",
+                                           ".f.short",
+                                           ".g.quillane-setup~copy~Ab12Cd",
+                                           ".f.quillane-setup~copy~Dir123"};
     for (const std::string &name : kept) {
         if (name.find("Dir") != std::string::npos)
             std::filesystem::create_directory(place.dir + "/" + name);
@@ -341,9 +344,9 @@ TEST(ReplaceFile, AReadOnlyFileSystemIsRefused) {
 }
 
 // Two programs saving the same two files at once, over and over (with a
-// pause between saves, as a person's would have): every save succeeds (none removes another's copy while it is written), and the files
-// are always one whole save's contents. One of the files has a second link,
-// so that it is rewritten in place under its journal.
+// pause between saves, as a person's would have): every save succeeds (none removes another's copy
+// while it is written), and the files are always one whole save's contents. One of the files has a
+// second link, so that it is rewritten in place under its journal.
 TEST(ReplaceFile, ProgramsSavingTheSameFilesAtOnceAllSucceed) {
     TempDir dir;
     const std::string first = dir / "main.cfg", second = dir / "extra.cfg";

@@ -146,10 +146,9 @@ TEST(PlantedJournal, IsNeverApplied) {
          },
          false},
         {"a target that is not this run's file", [](Linked &, Journal &) {}, nothing, true},
-        {"another inode",
-         [](Linked &, Journal &journal) { journal.inode += 1; }, nothing, false},
-        {"another owner of the file",
-         [](Linked &, Journal &journal) { journal.owner = 65534; }, nothing, false},
+        {"another inode", [](Linked &, Journal &journal) { journal.inode += 1; }, nothing, false},
+        {"another owner of the file", [](Linked &, Journal &journal) { journal.owner = 65534; },
+         nothing, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
