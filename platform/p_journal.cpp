@@ -102,6 +102,16 @@ void ApplyJournal(int state_fd, const char *name, const std::vector<std::string>
         fprintf(report, "Not applying the journal %s/%s: %s\n", state_path.c_str(), name,
                 why.c_str());
     };
+    // A save still running holds its file's lock, and its journal is its
+    // own: it is neither applied nor reported. The lock is named by the
+    // device and inode the journal's name carries.
+    unsigned long long device = 0, inode = 0;
+    char rest = '\0';
+    if (sscanf(name, "journal-%llx-%llx%c", &device, &inode, &rest) != 2)
+        return refuse("its name is not a journal's");
+    StateLock lock;
+    if (!lock.TryTake(state_fd, P_LockName(static_cast<dev_t>(device), static_cast<ino_t>(inode))))
+        return;
     std::string why = ReadJournalFile(state_fd, name, bytes, &journal_info);
     if (!why.empty())
         return refuse(why);
@@ -117,17 +127,6 @@ void ApplyJournal(int state_fd, const char *name, const std::vector<std::string>
         return refuse(journal.path + " is no longer the file it was written for");
     if (name != P_JournalName(target.st_dev, target.st_ino))
         return refuse("its name does not match its file");
-    // A save still running holds the lock; its journal is its own.
-    StateLock lock;
-    if (!lock.TryTake(state_fd, P_LockName(target.st_dev, target.st_ino)))
-        return refuse("another program is saving " + journal.path);
-    // The save that wrote it may have ended meanwhile, and a new save
-    // written another: only the journal read is applied.
-    struct stat now;
-    if (fstatat(state_fd, name, &now, AT_SYMLINK_NOFOLLOW) != 0)
-        return;
-    if (!SameFile(now, journal_info))
-        return refuse("it changed while it was read");
 
     std::string current;
     const int fd = open(journal.path.c_str(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);

@@ -105,6 +105,7 @@ class Session {
                 "XDG_DATA_HOME=" + (home_ / "data"),
                 "XDG_DATA_DIRS=" + (home_ / "shared"),
                 "USER=tester",
+                "XDG_STATE_HOME", // its state directory lies in its own home
                 "SDL_VIDEODRIVER",
                 "VORLWADDIR",
                 "VORLWADPATH",

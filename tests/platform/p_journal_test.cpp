@@ -36,12 +36,11 @@ void StopHere(SaveStage stage) {
 struct Linked {
     TempDir dir;
     std::string file = dir / "f.cfg", state_home = dir / "state";
+    test_support::ScopedEnv state_env{"XDG_STATE_HOME", state_home.c_str()};
     Linked() {
         WriteFile(file, old_contents);
         EXPECT_EQ(link(file.c_str(), (dir / "link.cfg").c_str()), 0);
-        setenv("XDG_STATE_HOME", state_home.c_str(), 1);
     }
-    ~Linked() { unsetenv("XDG_STATE_HOME"); }
     std::string state() const { return state_home + "/quillane-setup"; }
     std::vector<std::string> Journals() const {
         std::vector<std::string> found;
@@ -117,6 +116,30 @@ TEST(InterruptedSave, ARestoreCutShortIsDoneAgain) {
     EXPECT_EQ(place.Journals(), std::vector<std::string>{});
 }
 
+// The journal of a save that is still running (its lock held) is that
+// save's own: another program's start leaves it alone, and quietly.
+TEST(InterruptedSave, ASaveStillRunningIsNotRestored) {
+    Linked place;
+    stop_at = SaveStage::target_truncated;
+    RunInChild([&] {
+        P_SetSaveStageHook(StopHere);
+        P_ReplaceFileContents(place.file.c_str(), new_contents);
+    });
+    struct stat info;
+    ASSERT_EQ(stat(place.file.c_str(), &info), 0);
+    const int state_fd = P_OpenStateDirectory();
+    ASSERT_GE(state_fd, 0);
+    StateLock lock;
+    ASSERT_TRUE(lock.TryTake(state_fd, P_LockName(info.st_dev, info.st_ino)));
+    EXPECT_EQ(place.Restore(), "");
+    EXPECT_EQ(ReadFile(place.file), "");
+    EXPECT_EQ(place.Journals().size(), 1u);
+    lock.Release();
+    close(state_fd);
+    EXPECT_NE(place.Restore().find("Restored"), std::string::npos);
+    EXPECT_EQ(ReadFile(place.file), old_contents);
+}
+
 // Journals with valid checksums that must still never be applied; each is
 // reported and left where it is.
 TEST(PlantedJournal, IsNeverApplied) {
@@ -147,6 +170,11 @@ TEST(PlantedJournal, IsNeverApplied) {
          false},
         {"a target that is not this run's file", [](Linked &, Journal &) {}, nothing, true},
         {"another inode", [](Linked &, Journal &journal) { journal.inode += 1; }, nothing, false},
+        {"a journal whose name is not its file's", [](Linked &, Journal &) {},
+         [](Linked &place, const std::string &path) {
+             std::filesystem::rename(path, place.state() + "/journal-1-2");
+         },
+         false},
         {"another owner of the file", [](Linked &, Journal &journal) { journal.owner = 65534; },
          nothing, false},
     };
@@ -184,7 +212,7 @@ TEST(PlantedJournal, IsNeverApplied) {
         report = ReadFile(report_path);
         EXPECT_EQ(ReadFile(place.file), "torn");
         EXPECT_NE(report.find("Not "), std::string::npos) << report;
-        EXPECT_TRUE(test_support::Exists(journal_path));
+        EXPECT_EQ(place.Journals().size(), 1u);
     }
 }
 
