@@ -10,6 +10,9 @@
 #include <sys/stat.h>
 
 #include "e2e/session.h"
+#include "platform/p_file.h"
+#include "platform/p_journal.h"
+#include "platform/p_state.h"
 
 using e2e::ReadFile;
 using e2e::Session;
@@ -214,6 +217,47 @@ TEST(SaveFailures, ASaveHeldPastTheLockBoundIsReportedAndKeysStillWork) {
     s.Keys({"Down", "Return"});
     EXPECT_EQ(s.Wait(), 0) << s.Report();
     close(lock);
+}
+
+// A save in place cut short (its journal left, the file torn) is undone
+// when the program starts next, before the settings are read, and the
+// restore is reported on standard error.
+TEST(SaveFailures, ASaveCutShortIsUndoneAtTheNextStart) {
+    Session s;
+    const std::string file = s.work() / "default.cfg";
+    WriteFile(file, "mouse_sensitivity 1");
+    ASSERT_EQ(link(file.c_str(), (s.work() / "second-name.cfg").c_str()), 0);
+    const std::string state = s.home() / ".local/state/quillane-setup";
+    std::filesystem::create_directories(state);
+    for (const std::string &dir : {s.home() / ".local", s.home() / ".local/state", state})
+        chmod(dir.c_str(), 0700);
+    struct stat info;
+    ASSERT_EQ(stat(file.c_str(), &info), 0);
+    Journal journal;
+    journal.path = P_AbsoluteTarget(file);
+    journal.device = info.st_dev;
+    journal.inode = info.st_ino;
+    journal.owner = info.st_uid;
+    journal.new_length = 100;
+    journal.new_checksum = 1;
+    journal.old_contents = "mouse_sensitivity 8\n";
+    const std::string journal_path = state + "/" + P_JournalName(info.st_dev, info.st_ino);
+    WriteFile(journal_path, P_FormatJournal(journal));
+    chmod(journal_path.c_str(), 0600);
+    s.Start();
+    ASSERT_TRUE(s.WaitFor("Main Menu")) << s.Report();
+    EXPECT_NE(s.Err().find("Restored " + journal.path + ": a save of it was cut short\n"),
+              std::string::npos)
+        << s.Report();
+    EXPECT_EQ(ReadFile(s.work() / "second-name.cfg"), journal.old_contents);
+    EXPECT_FALSE(Exists(journal_path));
+    // The restored value is the one read: saving writes it back.
+    s.Keys({"Escape"});
+    ASSERT_TRUE(s.WaitFor("Exiting setup.")) << s.Report();
+    s.Keys({"Return"});
+    EXPECT_EQ(s.Wait(), 0) << s.Report();
+    EXPECT_NE(ReadFile(file).find("mouse_sensitivity             8\n"), std::string::npos)
+        << ReadFile(file);
 }
 
 // A file of the user's that earlier versions would have taken for one of

@@ -116,6 +116,18 @@ TEST(InterruptedSave, ARestoreCutShortIsDoneAgain) {
     EXPECT_EQ(place.Journals(), std::vector<std::string>{});
 }
 
+// Without a state directory that journals may go into, a file that can
+// only be rewritten in place is refused, untouched.
+TEST(InterruptedSave, WithoutAJournalTheRewriteInPlaceIsRefused) {
+    Linked place;
+    std::filesystem::create_directories(place.state_home);
+    std::filesystem::create_directory_symlink(place.dir.path(), place.state());
+    const ReplaceResult result = P_ReplaceFileContents(place.file.c_str(), new_contents);
+    EXPECT_EQ(result.outcome, ReplaceOutcome::refused);
+    EXPECT_STREQ(result.why, P_NO_JOURNAL);
+    EXPECT_EQ(ReadFile(place.file), old_contents);
+}
+
 // The journal of a save that is still running (its lock held) is that
 // save's own: another program's start leaves it alone, and quietly.
 TEST(InterruptedSave, ASaveStillRunningIsNotRestored) {
