@@ -158,13 +158,19 @@ void SU_OpenQuitDialog(Widget *, void *) {
     GD_PutAction(window, 2, nullptr);
 }
 
-void SU_QuitPressed(Widget *, void *save) {
-    // A save that fails says so and leaves the user in the dialog, where
-    // "No" still quits.
-    if (save != nullptr && !EX_SaveConfiguration())
-        return;
+namespace {
+void EndSetup(Widget *, void *) {
     GD_Stop();
     exit(0);
+}
+} // namespace
+
+void SU_QuitPressed(Widget *, void *save) {
+    // Settings that were not saved are said so; the user may go back to
+    // the dialog or quit without saving.
+    if (save != nullptr && !EX_SaveConfiguration("Quit without saving", EndSetup, nullptr))
+        return;
+    EndSetup(nullptr, nullptr);
 }
 
 void SU_LaunchPressed(Widget *, void *) {

@@ -15,11 +15,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
+#include <vector>
 
 #include "common/i_system.h"
 #include "common/m_argv.h"
 #include "common/m_misc.h"
 #include "platform/p_file.h"
+#include "platform/p_journal.h"
 
 namespace {
 
@@ -491,29 +493,12 @@ std::string FormatCollection(const ConfigCollection &collection) {
     return out;
 }
 
-const char *ReasonText(int error) {
+// Why a file was not saved, as the user is told it.
+std::string ReasonText(const ReplaceResult &result) {
+    if (result.why != nullptr)
+        return result.why;
     // Devices and pipes are refused with EINVAL, whose own text says little.
-    return error == EINVAL ? "not a regular file" : strerror(error);
-}
-
-// Replaces the file as a whole: the old one stays intact if the new one
-// cannot be written. A file this user may not write is left alone, with a
-// line that says so: that is no failure of the save.
-bool SaveCollection(const ConfigCollection &collection, std::string *failure) {
-    const ReplaceResult result =
-        P_ReplaceFileContents(collection.path.c_str(), FormatCollection(collection));
-    switch (result.outcome) {
-    case ReplaceOutcome::written:
-        return true;
-    case ReplaceOutcome::refused:
-        fprintf(stderr, "Not saving %s: %s\n", collection.path.c_str(), strerror(result.error));
-        return true;
-    case ReplaceOutcome::failed:
-        break;
-    }
-    if (failure != nullptr)
-        *failure = collection.path + ": " + ReasonText(result.error);
-    return false;
+    return result.error == EINVAL ? "not a regular file" : strerror(result.error);
 }
 
 void Attach(ConfigVariable *variable, void *location) {
@@ -614,22 +599,34 @@ void M_LoadConfiguration() {
         extra_config.path = config_dir + default_extra_name;
     }
 
+    // A save cut short by a crash is undone before anything is read.
+    P_RestoreInterruptedSaves({main_config.path, extra_config.path}, stderr);
     LoadCollection(main_config);
     LoadCollection(extra_config);
 }
 
-bool M_SaveConfiguration(std::string *failure) {
-    // The extra file is saved even when the main one could not be.
-    std::string main_failure, extra_failure;
-    const bool main_saved = SaveCollection(main_config, &main_failure);
-    const bool extra_saved = SaveCollection(extra_config, &extra_failure);
-    if (failure != nullptr) {
-        *failure = main_failure;
-        if (!main_failure.empty() && !extra_failure.empty())
-            *failure += '\n';
-        *failure += extra_failure;
+bool M_SaveConfiguration(std::string *failure, P_SaveWaitCallback wait, void *wait_data) {
+    // Both files are saved as a pair; the extra file is saved even when the
+    // main one could not be. A file that may not be written (read-only, or
+    // another program saving it) is not saved either, and the user must
+    // know: it is a failure like any other.
+    std::vector<FileReplacement> files = {{main_config.path, FormatCollection(main_config)},
+                                          {extra_config.path, FormatCollection(extra_config)}};
+    P_ReplaceFiles(files, wait, wait_data);
+    std::string lines;
+    for (const FileReplacement &file : files) {
+        if (file.result.outcome == ReplaceOutcome::written)
+            continue;
+        if (file.result.outcome == ReplaceOutcome::refused)
+            fprintf(stderr, "Not saving %s: %s\n", file.path.c_str(),
+                    ReasonText(file.result).c_str());
+        if (!lines.empty())
+            lines += '\n';
+        lines += file.path + ": " + ReasonText(file.result);
     }
-    return main_saved && extra_saved;
+    if (failure != nullptr)
+        *failure = lines;
+    return lines.empty();
 }
 
 bool M_SaveConfigurationTo(const char *main_path, const char *extra_path) {

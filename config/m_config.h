@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/p_file.h"
+
 enum ConfigType : int {
     DEFAULT_INT = 0,
     DEFAULT_INT_HEX = 1,
@@ -55,10 +57,14 @@ void M_SetDefaultFileNames(const char *main_name, const char *extra_name);
 void M_SetConfigDir(const char *dir);
 
 void M_LoadConfiguration();
-// Writes the main file, then the extra file (even when the main one could
-// not be written). False when either could not be written; `failure`, when
-// given, then names each such file and the reason, a line each.
-bool M_SaveConfiguration(std::string *failure = nullptr);
+// Writes the main file and the extra file as a pair (see P_ReplaceFiles),
+// the extra one even when the main one could not be written. False when
+// either was not saved, refused (a read-only file, another program saving
+// it) or failed; `failure`, when given, then names each such file and the
+// reason, a line each. `wait` is called while another program's save of
+// the same files is waited for.
+bool M_SaveConfiguration(std::string *failure = nullptr, P_SaveWaitCallback wait = nullptr,
+                         void *wait_data = nullptr);
 // Writes both collections to new private files at these paths instead (see
 // P_CreatePrivateFile); false, with neither left, if either could not be
 // created or written.

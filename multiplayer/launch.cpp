@@ -189,14 +189,128 @@ int EX_RunGame(LaunchRequest *request, const char *executable, int *start_error)
     return result;
 }
 
-bool EX_SaveConfiguration() {
+namespace {
+
+// The box shown while another program saves the same files: the screen
+// stays painted and keys are read (and swallowed: nothing may start a
+// second save meanwhile) until the save goes on or gives up.
+struct SaveWait {
+    Window *box = nullptr;
+};
+
+int SwallowKey(Window *, int, void *) {
+    return 1;
+}
+
+void WaitForOtherSave(void *data) {
+    auto *wait = static_cast<SaveWait *>(data);
+    if (wait->box == nullptr) {
+        wait->box = GD_ShowMessage("Saving", "%s",
+                                   "Waiting for another program\nto finish saving the settings...");
+        GD_HookWindowKeys(wait->box, SwallowKey, nullptr);
+        GD_PutAction(wait->box, 1, nullptr);
+    }
+    GD_PaintDesktop();
+    GD_WaitForInput(20);
+    GD_RouteInput();
+}
+
+// The "Settings not saved" box's choice to go on: what it runs, with what.
+struct SaveChoice {
+    GD_SignalCallback go_on;
+    void *data;
+    GD_SignalCallback gone_back;
+    Window *box;
+    bool chosen = false;
+};
+
+void GoOnPressed(Widget *, void *data) {
+    auto *choice = static_cast<SaveChoice *>(data);
+    const SaveChoice taken = *choice;
+    choice->chosen = true;
+    GD_DismissWindow(taken.box); // frees `choice`
+    taken.go_on(nullptr, taken.data);
+}
+
+void GoBackPressed(Widget *, void *data) {
+    GD_DismissWindow(static_cast<SaveChoice *>(data)->box);
+}
+
+// Closing the box any way but "go on" goes back.
+void ChoiceClosed(Widget *, void *data) {
+    auto *choice = static_cast<SaveChoice *>(data);
+    if (!choice->chosen && choice->gone_back != nullptr)
+        choice->gone_back(nullptr, choice->data);
+    delete choice;
+}
+
+} // namespace
+
+bool EX_SaveConfiguration(const char *go_on_label, GD_SignalCallback go_on, void *data,
+                          GD_SignalCallback gone_back) {
     std::string failure;
-    if (M_SaveConfiguration(&failure))
+    SaveWait wait;
+    const bool saved = M_SaveConfiguration(&failure, WaitForOtherSave, &wait);
+    if (wait.box != nullptr)
+        GD_DismissWindow(wait.box);
+    if (saved)
         return true;
-    GD_ShowMessage("Settings not saved", "%s",
-                   EX_FitToScreen("The settings could not be saved:\n" + failure).c_str());
+    Window *box = GD_OpenWindow("Settings not saved");
+    auto *choice = new SaveChoice{go_on, data, gone_back, box};
+    GD_Connect(box, "closed", ChoiceClosed, choice);
+    GD_Append(box,
+              GD_MakeLabel(EX_FitToScreen("The settings could not be saved:\n" + failure).c_str()));
+    GD_Append(box, GD_MakeStrut(0, 1));
+    GD_Append(box, GD_MakeCallbackButton("Go back", GoBackPressed, choice));
+    GD_Append(box, GD_MakeCallbackButton(go_on_label, GoOnPressed, choice));
+    GD_PutAction(box, 0, GD_MakeCloseAction(box));
+    GD_PutAction(box, 1, nullptr);
     return false;
 }
+
+namespace {
+
+struct PendingLaunch {
+    LaunchRequest *request;
+    const char *executable;
+};
+
+[[noreturn]] void RunAndEnd(LaunchRequest *request, const char *executable);
+
+void StartWithSettingsOnDisk(Widget *, void *data) {
+    auto *pending = static_cast<PendingLaunch *>(data);
+    const PendingLaunch taken = *pending;
+    delete pending;
+    RunAndEnd(taken.request, taken.executable);
+}
+
+void LaunchGivenUp(Widget *, void *data) {
+    auto *pending = static_cast<PendingLaunch *>(data);
+    EX_CancelLaunch(pending->request);
+    delete pending;
+}
+
+// Closes the screen, runs the game and ends the process.
+void RunAndEnd(LaunchRequest *request, const char *executable) {
+    const std::string program = EX_GamePath(executable);
+    GD_Stop();
+    // The setup tool's lines come before the game's in a shared log.
+    fflush(stdout);
+    fflush(stderr);
+    int start_error = 0;
+    EX_RunGame(request, executable, &start_error);
+    if (start_error != 0) {
+        fprintf(stderr, "The game %s could not be started: %s\n", program.c_str(),
+                strerror(start_error));
+        exit(-1);
+    }
+    // A signal passed on to the game (SIGHUP, SIGINT, SIGQUIT, SIGTERM)
+    // ends the setup tool by it, now that the response file is gone.
+    P_EndIfSignalled();
+    exit(0);
+}
+
+} // namespace
 
 bool EX_StartGame(LaunchRequest *request, const char *executable) {
     if (!request->refusal.empty()) {
@@ -233,25 +347,13 @@ bool EX_StartGame(LaunchRequest *request, const char *executable) {
         EX_CancelLaunch(request);
         return false;
     }
-    if (!EX_SaveConfiguration()) {
-        EX_CancelLaunch(request);
+    // Settings that cannot be saved leave the choice to the user: go back,
+    // or start the game with the settings already on disk.
+    auto *pending = new PendingLaunch{request, executable};
+    if (!EX_SaveConfiguration("Start the game", StartWithSettingsOnDisk, pending, LaunchGivenUp))
         return false;
-    }
-    GD_Stop();
-    // The setup tool's lines come before the game's in a shared log.
-    fflush(stdout);
-    fflush(stderr);
-    int start_error = 0;
-    EX_RunGame(request, executable, &start_error);
-    if (start_error != 0) {
-        fprintf(stderr, "The game %s could not be started: %s\n", program.c_str(),
-                strerror(start_error));
-        exit(-1);
-    }
-    // A SIGINT or SIGTERM passed on to the game ends the setup tool by it,
-    // now that the response file is gone.
-    P_EndIfSignalled();
-    exit(0);
+    delete pending;
+    RunAndEnd(request, executable);
 }
 
 namespace {

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "glyphdeck/gd_widget.h"
+
 struct WindowAction;
 
 struct LaunchRequest {
@@ -48,19 +50,25 @@ void EX_CancelLaunch(LaunchRequest *request);
 // would otherwise push the box, and the rest of its text, off the screen.
 std::string EX_FitToScreen(const std::string &text);
 
-// Saves the configuration; when that fails, shows a message box naming the
-// file and the reason and gives false. The toolkit must be running.
-bool EX_SaveConfiguration();
+// Saves the configuration, the screen painted while another program's save
+// of the same files is waited for. When a file is not saved (refused or
+// failed), shows the box "Settings not saved" naming each file and the
+// reason, with the buttons "Go back" and `go_on_label`, and gives false:
+// `go_on` runs when the user takes the second, `gone_back` (if any) when
+// the box is closed otherwise; both get `data`. The toolkit must be running.
+bool EX_SaveConfiguration(const char *go_on_label, GD_SignalCallback go_on, void *data,
+                          GD_SignalCallback gone_back = nullptr);
 
 // The one way to start the game. Checks that `executable` (a file name) exists beside the setup
-// tool and may be run, then saves the configuration; on either failure shows a message box (naming
-// the path looked for, or the file and the reason of the failed save), removes the response file,
-// frees the request and returns false: the caller stays in its window. Otherwise closes the screen
-// (GD_Stop), flushes standard output, runs the game, waits for it, removes the response file and
-// ends the process with status 0 whatever the game returned; only a failed start (posix_spawn
-// failing) says why on standard error and ends with a non-zero status. Never returns true. A
-// request refused by EX_AddArg or EX_AddOwnArgs shows its reason in the message box and is not run
-// either.
+// tool and may be run, then saves the configuration; when it is missing shows a message box naming
+// the path looked for, removes the response file, frees the request and returns false: the caller
+// stays in its window. When the save fails, the "Settings not saved" box lets the user go back
+// (the request is then given up) or start the game with the settings on disk; false meanwhile.
+// Otherwise closes the screen (GD_Stop), flushes standard output, runs the game, waits for it,
+// removes the response file and ends the process with status 0 whatever the game returned; only a
+// failed start (posix_spawn failing) says why on standard error and ends with a non-zero status.
+// Never returns true. A request refused by EX_AddArg or EX_AddOwnArgs shows its reason in the
+// message box and is not run either.
 bool EX_StartGame(LaunchRequest *request, const char *executable);
 // Runs the game `executable` (a file name) beside the setup tool with the
 // response file, waits for it, removes the file and frees the request. Gives

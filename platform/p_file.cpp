@@ -1,17 +1,26 @@
 #include "platform/p_file.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 
+#include "platform/p_journal.h"
+#include "platform/p_state.h"
+
 namespace {
+
+void (*stage_hook)(SaveStage) = nullptr;
 
 // The path of the file a chain of symbolic links ends at, even when that
 // file does not exist yet; the path itself when it is no link.
@@ -34,23 +43,6 @@ std::string FinalTarget(const std::string &path) {
         current = target;
     }
     return current;
-}
-
-bool WriteAll(int fd, const std::string &contents) {
-    size_t done = 0;
-    while (done < contents.size()) {
-        ssize_t n = write(fd, contents.data() + done, contents.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        if (n == 0) {
-            errno = EIO; // a write that takes nothing would never end
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 bool ReadAll(int fd, std::string &out) {
@@ -86,8 +78,8 @@ mode_t CurrentUmask() {
 ReplaceResult Written() {
     return {ReplaceOutcome::written, 0};
 }
-ReplaceResult Refused(int error) {
-    return {ReplaceOutcome::refused, error};
+ReplaceResult Refused(int error, const char *why = nullptr) {
+    return {ReplaceOutcome::refused, error != 0 ? error : EACCES, why};
 }
 ReplaceResult Failed(int error) {
     return {ReplaceOutcome::failed, error != 0 ? error : EIO};
@@ -103,10 +95,12 @@ bool IsWriteRefusal(int error) {
     return IsPermissionError(error) || error == EROFS;
 }
 
-// The names mkstemp gives a new copy of `base`: "." + base + "." and six
-// letters or digits.
+// What a new copy's name carries behind "." and the file's name: a mark of
+// this program that no person would choose, then six letters or digits.
+constexpr char copy_mark[] = ".quillane-setup~copy~";
+
 bool IsCopyName(const char *name, const std::string &base) {
-    const std::string prefix = "." + base + ".";
+    const std::string prefix = "." + base + copy_mark;
     if (strncmp(name, prefix.c_str(), prefix.size()) != 0 || strlen(name) != prefix.size() + 6)
         return false;
     for (const char *c = name + prefix.size(); *c != '\0'; ++c) {
@@ -116,8 +110,9 @@ bool IsCopyName(const char *name, const std::string &base) {
     return true;
 }
 
-// Removes this user's regular files left by replaces of `base` that were
-// interrupted before their rename.
+// Removes this user's copies of `base` left by saves that were cut short
+// before their rename. Called only while holding the file's lock: no save
+// of it is running, so every marked copy is stale.
 void RemoveLeftovers(const std::string &dir, const std::string &base) {
     DIR *listing = opendir(dir.empty() ? "." : dir.c_str());
     if (listing == nullptr)
@@ -149,130 +144,386 @@ bool SyncDirectory(const std::string &dir) {
     return ok;
 }
 
-// Rewrites the file open at `fd` (for reading and writing) in place. If the
-// new contents cannot be written, the old ones are written back.
-ReplaceResult RewriteInPlace(int fd, const std::string &contents) {
-    std::string old_contents;
-    if (lseek(fd, 0, SEEK_SET) != 0 || !ReadAll(fd, old_contents))
-        return Failed(errno);
-    if (ftruncate(fd, 0) == 0 && lseek(fd, 0, SEEK_SET) == 0 && WriteAll(fd, contents) &&
-        fsync(fd) == 0)
-        return Written();
-    const int reason = errno;
-    if (ftruncate(fd, 0) == 0 && lseek(fd, 0, SEEK_SET) == 0 && WriteAll(fd, old_contents))
-        fsync(fd);
-    return Failed(reason);
+unsigned long long NowMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<unsigned long long>(now.tv_sec) * 1000 +
+           static_cast<unsigned long long>(now.tv_nsec / 1000000);
 }
 
-// Writes a new copy beside the file and renames it over `target`. A copy
-// that would not get the old file's owner and group is given up before
-// anything is renamed (`*wrong_owner` set), so that the caller writes in
-// place instead.
-ReplaceResult ReplaceByCopy(const std::string &target, const std::string &dir,
-                            const std::string &base, const struct stat *old_info,
-                            const std::string &contents, bool *wrong_owner) {
-    *wrong_owner = false;
-    std::string temp = dir + "." + base + ".XXXXXX";
-    int fd = mkostemp(temp.data(), O_CLOEXEC);
+// One file of a save, from the first look at it to its result.
+struct Plan {
+    std::vector<FileReplacement *> entries; // every entry naming this file
+    std::string contents;
+    std::string target, dir, base; // the file links lead to, split
+    bool existed = true;
+    struct stat info {};
+    int fd = -1; // the existing file, open for reading and writing
+    bool in_place = false;
+    std::optional<ReplaceResult> result; // set once decided
+    // What the lock is named by: the file's device and inode, or for a new
+    // file its directory's and its name's checksum.
+    std::tuple<unsigned long long, unsigned long long, unsigned long long> key;
+    StateLock lock;
+    std::string copy; // a new copy written and flushed, to be renamed
+};
+
+// Looks at the file: what it is, whether this user may write it, and
+// whether a new copy can take its place. Decides refusals and failures.
+void Examine(Plan &plan, const std::string &path) {
+    if (path.empty())
+        return void(plan.result = Failed(ENOENT));
+    if (stat(path.c_str(), &plan.info) != 0) {
+        const int reason = errno;
+        // Only a file that is not there is a new file; a path whose state
+        // cannot be told is not replaced by one.
+        if (reason == ELOOP || IsPermissionError(reason))
+            return void(plan.result = Refused(reason));
+        if (reason != ENOENT)
+            return void(plan.result = Failed(reason));
+        plan.existed = false;
+    }
+    if (plan.existed && S_ISDIR(plan.info.st_mode))
+        return void(plan.result = Failed(EISDIR));
+    if (plan.existed && !S_ISREG(plan.info.st_mode))
+        return void(plan.result = Failed(EINVAL)); // a device or a pipe is no configuration file
+
+    plan.target = P_AbsoluteTarget(path);
+    const size_t slash = plan.target.rfind('/');
+    plan.dir = plan.target.substr(0, slash + 1);
+    plan.base = plan.target.substr(slash + 1);
+
+    if (plan.existed) {
+        // Whether this user may write the file at all; opening changes
+        // nothing yet.
+        plan.fd = open(plan.target.c_str(), O_RDWR | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+        if (plan.fd < 0 && IsPermissionError(errno)) {
+            // Writable but not readable: it can only be replaced whole.
+            const int fd = open(plan.target.c_str(), O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd < 0)
+                return void(plan.result = Refused(errno));
+            close(fd);
+        } else if (plan.fd < 0) {
+            return void(plan.result =
+                            errno == ELOOP || errno == EROFS ? Refused(errno) : Failed(errno));
+        }
+    }
+    const bool dir_writable = faccessat(AT_FDCWD, plan.dir.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+    // A new file that this user may not create is refused as an existing
+    // one it may not write is: a working directory of someone else's or on
+    // a read-only file system is no failure of the save.
+    if (!plan.existed && !dir_writable && IsWriteRefusal(errno))
+        return void(plan.result = Refused(errno));
+    plan.in_place = plan.existed && (!dir_writable || plan.info.st_nlink > 1);
+
+    if (plan.existed) {
+        plan.key = {plan.info.st_dev, plan.info.st_ino, 0};
+    } else {
+        struct stat dir_info {};
+        stat(plan.dir.c_str(), &dir_info);
+        plan.key = {dir_info.st_dev, dir_info.st_ino,
+                    P_Checksum(plan.base.data(), plan.base.size()) | 1};
+    }
+}
+
+std::string LockNameOf(const Plan &plan) {
+    std::string name = P_LockName(static_cast<dev_t>(std::get<0>(plan.key)),
+                                  static_cast<ino_t>(std::get<1>(plan.key)));
+    if (std::get<2>(plan.key) != 0) {
+        char suffix[24];
+        snprintf(suffix, sizeof(suffix), "-%llx", std::get<2>(plan.key));
+        name += suffix;
+    }
+    return name;
+}
+
+// Takes the file's lock, waiting until `deadline` for another program's
+// save to end. False when the lock could not be had for that reason; a lock
+// that cannot be made at all (no state directory) leaves the save unlocked.
+bool Lock(Plan &plan, int state_fd, unsigned long long deadline, P_SaveWaitCallback wait,
+          void *wait_data) {
+    if (state_fd < 0)
+        return true;
+    const std::string name = LockNameOf(plan);
+    while (!plan.lock.TryTake(state_fd, name)) {
+        if (errno != EWOULDBLOCK)
+            return true;
+        if (NowMs() >= deadline)
+            return false;
+        if (wait != nullptr)
+            wait(wait_data);
+        else
+            usleep(5000);
+    }
+    return true;
+}
+
+// Whether the file at the plan's path is no longer the one it was examined
+// as: a rename put another in its place, or a new file was made there.
+bool Replaced(const Plan &plan) {
+    struct stat now;
+    const bool exists = stat(plan.entries.front()->path.c_str(), &now) == 0;
+    if (exists != plan.existed)
+        return true;
+    return exists && (now.st_dev != plan.info.st_dev || now.st_ino != plan.info.st_ino);
+}
+
+// Looks at the file afresh, as Examine does.
+void Reexamine(Plan &plan) {
+    if (plan.fd >= 0)
+        close(plan.fd);
+    plan.fd = -1;
+    plan.existed = true;
+    plan.in_place = false;
+    plan.result.reset();
+    Examine(plan, plan.entries.front()->path);
+}
+
+// Writes and flushes a new copy beside the file, with the old file's mode,
+// owner and group. A copy that cannot be given the owner and group is
+// given up: the file is then rewritten in place (`plan.in_place` set).
+void WriteCopy(Plan &plan) {
+    std::string copy = plan.dir + "." + plan.base + copy_mark + "XXXXXX";
+    const int fd = mkostemp(copy.data(), O_CLOEXEC);
     if (fd < 0)
-        return Failed(errno);
+        return void(plan.result = Failed(errno));
     struct stat copy_info;
-    if (old_info != nullptr && fstat(fd, &copy_info) == 0 &&
-        (copy_info.st_uid != old_info->st_uid || copy_info.st_gid != old_info->st_gid)) {
+    if (plan.existed && fstat(fd, &copy_info) == 0 &&
+        (copy_info.st_uid != plan.info.st_uid || copy_info.st_gid != plan.info.st_gid) &&
+        fchown(fd, plan.info.st_uid, plan.info.st_gid) != 0) {
         close(fd);
-        unlink(temp.c_str());
-        *wrong_owner = true;
-        return Failed(EPERM);
+        unlink(copy.c_str());
+        plan.in_place = true;
+        return;
     }
     // A new file gets the mode a plain create would have given it.
-    const mode_t mode =
-        old_info != nullptr ? (old_info->st_mode & 07777) : (0666 & ~CurrentUmask());
-    bool ok = WriteAll(fd, contents) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
+    const mode_t mode = plan.existed ? (plan.info.st_mode & 07777) : (0666 & ~CurrentUmask());
+    bool ok = P_WriteAll(fd, plan.contents) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
     int reason = errno;
     if (close(fd) != 0 && ok) {
         ok = false;
         reason = errno;
     }
-    if (ok && rename(temp.c_str(), target.c_str()) != 0) {
+    if (!ok) {
+        unlink(copy.c_str());
+        return void(plan.result = Failed(reason));
+    }
+    plan.copy = copy;
+}
+
+// Writes the journal of the file's old contents into the state directory:
+// a new file, flushed, then renamed to its name, so that a journal under
+// its name is always whole.
+bool WriteJournal(int state_fd, const std::string &name, const Journal &journal) {
+    const std::string temp = name + ".new";
+    unlinkat(state_fd, temp.c_str(), 0); // a stale one, under the file's lock
+    const int fd = openat(state_fd, temp.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    bool ok = fchmod(fd, 0600) == 0 && P_WriteAll(fd, P_FormatJournal(journal)) && fsync(fd) == 0;
+    int reason = errno;
+    if (close(fd) != 0 && ok) {
         ok = false;
         reason = errno;
     }
+    ok = ok && renameat(state_fd, temp.c_str(), state_fd, name.c_str()) == 0;
+    if (ok && fsync(state_fd) != 0 && errno != EINVAL)
+        ok = false;
     if (!ok) {
-        unlink(temp.c_str());
+        reason = errno != 0 ? errno : reason;
+        unlinkat(state_fd, temp.c_str(), 0);
+        errno = reason;
+    }
+    return ok;
+}
+
+// Rewrites the file in place: its old contents into a journal first, then
+// the file emptied, written and flushed, then the journal removed. If the
+// new contents cannot be written, the old ones are written back.
+ReplaceResult RewriteInPlace(Plan &plan, int state_fd, int state_error) {
+    if (plan.fd < 0)
+        return Refused(EACCES); // the old contents cannot even be read
+    if (state_fd < 0 || !plan.lock.held())
+        return Refused(state_error, P_NO_JOURNAL);
+    Journal journal;
+    if (lseek(plan.fd, 0, SEEK_SET) != 0 || !ReadAll(plan.fd, journal.old_contents))
+        return Failed(errno);
+    journal.path = plan.target;
+    journal.device = plan.info.st_dev;
+    journal.inode = plan.info.st_ino;
+    journal.owner = plan.info.st_uid;
+    journal.new_length = plan.contents.size();
+    journal.new_checksum = P_Checksum(plan.contents.data(), plan.contents.size());
+    const std::string name = P_JournalName(plan.info.st_dev, plan.info.st_ino);
+    if (!WriteJournal(state_fd, name, journal))
+        return Refused(errno, P_NO_JOURNAL);
+    P_ReachedSaveStage(SaveStage::journal_written);
+    bool ok = ftruncate(plan.fd, 0) == 0;
+    P_ReachedSaveStage(SaveStage::target_truncated);
+    ok = ok && lseek(plan.fd, 0, SEEK_SET) == 0 && P_WriteAll(plan.fd, plan.contents) &&
+         fsync(plan.fd) == 0;
+    if (ok) {
+        P_ReachedSaveStage(SaveStage::target_written);
+        unlinkat(state_fd, name.c_str(), 0);
+        fsync(state_fd);
+        return Written();
+    }
+    const int reason = errno;
+    // The journal stays unless the old contents are back whole.
+    if (ftruncate(plan.fd, 0) == 0 && lseek(plan.fd, 0, SEEK_SET) == 0 &&
+        P_WriteAll(plan.fd, journal.old_contents) && fsync(plan.fd) == 0)
+        unlinkat(state_fd, name.c_str(), 0);
+    return Failed(reason);
+}
+
+// Puts a written copy in its file's place and flushes the directory.
+ReplaceResult RenameCopy(const Plan &plan) {
+    if (rename(plan.copy.c_str(), plan.target.c_str()) != 0) {
+        const int reason = errno;
+        unlink(plan.copy.c_str());
         return Failed(reason);
     }
-    if (!SyncDirectory(dir))
+    if (!SyncDirectory(plan.dir))
         return Failed(errno);
     return Written();
 }
 
 } // namespace
 
-ReplaceResult P_ReplaceFileContents(const char *path, const std::string &contents) {
-    if (path == nullptr || *path == '\0')
-        return Failed(ENOENT);
-    struct stat old_info;
-    bool existed = true;
-    if (stat(path, &old_info) != 0) {
-        const int reason = errno;
-        // Only a file that is not there is a new file; a path whose state
-        // cannot be told is not replaced by one.
-        if (reason == ELOOP || IsPermissionError(reason))
-            return Refused(reason);
-        if (reason != ENOENT)
-            return Failed(reason);
-        existed = false;
+bool P_WriteAll(int fd, const std::string &contents) {
+    size_t done = 0;
+    while (done < contents.size()) {
+        ssize_t n = write(fd, contents.data() + done, contents.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0) {
+            errno = EIO; // a write that takes nothing would never end
+            return false;
+        }
+        done += static_cast<size_t>(n);
     }
-    if (existed && S_ISDIR(old_info.st_mode))
-        return Failed(EISDIR);
-    if (existed && !S_ISREG(old_info.st_mode))
-        return Failed(EINVAL); // a device or a pipe is not a configuration file
+    return true;
+}
 
+std::string P_AbsoluteTarget(const std::string &path) {
     const std::string target = FinalTarget(path);
     const size_t slash = target.rfind('/');
-    const std::string dir =
-        slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string dir = slash == std::string::npos ? "." : target.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    // The directory with its links and dots resolved, so that two ways of
+    // naming one file give one path.
+    if (char *real = realpath(dir.c_str(), nullptr)) {
+        std::string resolved = real;
+        free(real);
+        return (resolved == "/" ? "" : resolved) + "/" + base;
+    }
+    if (!target.empty() && target[0] == '/')
+        return target;
+    std::string cwd(static_cast<size_t>(PATH_MAX), '\0');
+    if (getcwd(cwd.data(), cwd.size()) == nullptr)
+        return target;
+    cwd.resize(strlen(cwd.c_str()));
+    return cwd + "/" + target;
+}
 
-    int fd = -1;
-    if (existed) {
-        // Whether this user may write the file at all; opening changes
-        // nothing yet.
-        fd = open(target.c_str(), O_RDWR | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0 && IsPermissionError(errno)) {
-            // Writable but not readable: it can only be replaced whole.
-            fd = open(target.c_str(), O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
-            if (fd < 0)
-                return Refused(errno);
-            close(fd);
-            fd = -1;
-        } else if (fd < 0) {
-            return errno == ELOOP || errno == EROFS ? Refused(errno) : Failed(errno);
+void P_SetSaveStageHook(void (*hook)(SaveStage stage)) {
+    stage_hook = hook;
+}
+
+void P_ReachedSaveStage(SaveStage stage) {
+    if (stage_hook != nullptr)
+        stage_hook(stage);
+}
+
+void P_ReplaceFiles(std::vector<FileReplacement> &files, P_SaveWaitCallback wait, void *wait_data) {
+    // One plan per file: entries that name one file share it.
+    std::vector<Plan> plans;
+    plans.reserve(files.size());
+    for (FileReplacement &file : files) {
+        Plan plan;
+        Examine(plan, file.path);
+        auto same = std::find_if(plans.begin(), plans.end(), [&](const Plan &other) {
+            return !plan.result && !other.result && other.key == plan.key;
+        });
+        if (same != plans.end()) {
+            same->entries.push_back(&file);
+            same->contents += file.contents;
+            if (plan.fd >= 0)
+                close(plan.fd);
+            continue;
+        }
+        plan.entries.push_back(&file);
+        plan.contents = file.contents;
+        plans.push_back(std::move(plan));
+    }
+
+    const int state_fd = P_OpenStateDirectory();
+    const int state_error = state_fd < 0 ? errno : 0;
+    // Locked in the order of their keys, so that two programs saving the
+    // same files never wait for each other in a ring. A file that another
+    // program's save replaced meanwhile has a new key: every lock is then
+    // let go and the files are locked again in their new order.
+    const unsigned long long deadline = NowMs() + 2000;
+    bool relock = true;
+    while (relock) {
+        relock = false;
+        std::vector<Plan *> order;
+        for (Plan &plan : plans) {
+            if (!plan.result)
+                order.push_back(&plan);
+        }
+        std::sort(order.begin(), order.end(),
+                  [](const Plan *a, const Plan *b) { return a->key < b->key; });
+        for (Plan *plan : order) {
+            if (!Lock(*plan, state_fd, deadline, wait, wait_data)) {
+                plan->result = Refused(EWOULDBLOCK, P_SAVE_BUSY);
+                continue;
+            }
+            if (plan->lock.held() && Replaced(*plan)) {
+                for (Plan *held : order)
+                    held->lock.Release();
+                Reexamine(*plan);
+                relock = true;
+                break;
+            }
         }
     }
+    for (Plan &plan : plans) {
+        if (!plan.result && plan.lock.held())
+            RemoveLeftovers(plan.dir, plan.base);
+    }
 
-    const bool dir_writable =
-        faccessat(AT_FDCWD, dir.empty() ? "." : dir.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
-    // A new file that this user may not create is refused as an existing
-    // one it may not write is: a working directory of someone else's or on
-    // a read-only file system is no failure of the save.
-    if (!existed && !dir_writable && IsWriteRefusal(errno))
-        return Refused(errno);
-    RemoveLeftovers(dir, base);
-    const bool in_place = existed && (!dir_writable || old_info.st_nlink > 1);
-    ReplaceResult result = Failed(EIO);
-    bool wrong_owner = false;
-    if (!in_place) {
-        result =
-            ReplaceByCopy(target, dir, base, existed ? &old_info : nullptr, contents, &wrong_owner);
+    // Every new copy is written and flushed before any takes its place, so
+    // that a crash leaves the files all old or, as far as renames go, new.
+    for (Plan &plan : plans) {
+        if (!plan.result && !plan.in_place)
+            WriteCopy(plan);
     }
-    if (in_place || wrong_owner) {
-        // Rewriting in place needs the old contents, to put them back.
-        result = fd >= 0 ? RewriteInPlace(fd, contents) : Refused(EACCES);
+    P_ReachedSaveStage(SaveStage::copies_written);
+    for (Plan &plan : plans) {
+        if (!plan.result && plan.in_place)
+            plan.result = RewriteInPlace(plan, state_fd, state_error);
     }
-    if (fd >= 0)
-        close(fd);
-    return result;
+    for (Plan &plan : plans) {
+        if (!plan.result)
+            plan.result = RenameCopy(plan);
+        for (FileReplacement *entry : plan.entries)
+            entry->result = *plan.result;
+        if (plan.fd >= 0)
+            close(plan.fd);
+        plan.lock.Release();
+    }
+    if (state_fd >= 0)
+        close(state_fd);
+}
+
+ReplaceResult P_ReplaceFileContents(const char *path, const std::string &contents) {
+    std::vector<FileReplacement> files = {{path != nullptr ? path : "", contents}};
+    P_ReplaceFiles(files);
+    return files[0].result;
 }
 
 FILE *P_CreatePrivateFile(const char *path) {

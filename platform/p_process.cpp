@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/p_signals.h"
+
 extern char **environ;
 
 namespace {
@@ -17,12 +19,11 @@ volatile sig_atomic_t sent_signal = 0;     // by kill(), passed on to the game
 volatile sig_atomic_t terminal_signal = 0; // from the terminal, which told the game too
 int ending_signal = 0;
 
-const int passed_signals[] = {SIGINT, SIGTERM};
-
 void PassOn(int sig, siginfo_t *info, void *) {
     const int saved_errno = errno;
-    // Ctrl+C at a terminal reaches the whole process group, the game
-    // included; anything else was meant for the setup tool alone.
+    // Ctrl+C at a terminal, or the terminal closing, reaches the whole
+    // process group, the game included; anything else was meant for the
+    // setup tool alone.
     if (info != nullptr && info->si_code == SI_KERNEL) {
         terminal_signal = sig;
     } else {
@@ -77,26 +78,10 @@ int P_RunAndWait(const std::string &program, const std::string &argument, int *s
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
     // Until the game is known, a signal waits blocked; then it is passed on.
-    sigset_t passed, previous_mask;
-    sigemptyset(&passed);
-    for (int sig : passed_signals)
-        sigaddset(&passed, sig);
+    sigset_t passed = P_EndingSignalSet(), previous_mask;
     sigprocmask(SIG_BLOCK, &passed, &previous_mask);
-    struct sigaction previous[2];
-    bool caught[2] = {false, false};
-    for (int i = 0; i < 2; ++i) {
-        sigaction(passed_signals[i], nullptr, &previous[i]);
-        // An ignored signal (a program started in the background, say) stays
-        // ignored.
-        if (previous[i].sa_handler == SIG_IGN)
-            continue;
-        struct sigaction action {};
-        action.sa_sigaction = PassOn;
-        action.sa_flags = SA_SIGINFO | SA_RESTART;
-        sigemptyset(&action.sa_mask);
-        sigaction(passed_signals[i], &action, nullptr);
-        caught[i] = true;
-    }
+    EndingActions saved;
+    P_InstallEndingHandlers(PassOn, &saved);
     sent_signal = 0;
     terminal_signal = 0;
 
@@ -132,18 +117,15 @@ int P_RunAndWait(const std::string &program, const std::string &argument, int *s
             }
         }
     }
-    for (int i = 0; i < 2; ++i) {
-        if (caught[i])
-            sigaction(passed_signals[i], &previous[i], nullptr);
-    }
+    P_RestoreEndingHandlers(saved);
     // One that came after the game ended waits blocked; taken now it would
     // end the setup tool before its cleanup, so it is taken here instead.
     sigset_t pending;
     sigemptyset(&pending);
     sigpending(&pending);
-    for (int i = 0; i < 2; ++i) {
-        const int sig = passed_signals[i];
-        if (caught[i] && sigismember(&pending, sig) && !sigismember(&previous_mask, sig)) {
+    for (int i = 0; i < P_ENDING_SIGNAL_COUNT; ++i) {
+        const int sig = P_ENDING_SIGNALS[i];
+        if (saved.installed[i] && sigismember(&pending, sig) && !sigismember(&previous_mask, sig)) {
             sigset_t only;
             sigemptyset(&only);
             sigaddset(&only, sig);

@@ -13,9 +13,11 @@ std::string P_OwnExecutablePath();
 // ended by a signal; when it did not start and `start_error` is given, that
 // receives the reason (an errno value; 0 when it started).
 //
-// A SIGINT or SIGTERM sent to the setup tool meanwhile is passed on to the
-// program and the wait goes on; the caller then cleans up and calls
-// P_EndIfSignalled.
+// An ending signal (SIGHUP, SIGINT, SIGQUIT, SIGTERM; see p_signals.h) sent
+// to the setup tool meanwhile is passed on to the program and the wait goes
+// on; one the kernel sent to the whole process group (Ctrl+C, a closed
+// terminal) has reached the program already and is not sent twice; the caller then cleans up and
+// calls P_EndIfSignalled.
 int P_RunAndWait(const std::string &program, const std::string &argument,
                  int *start_error = nullptr);
 

@@ -7,8 +7,8 @@ seconds=${FUZZ_SECONDS:-30}
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug \
   -DQUILLANE_SANITIZE=ON -DQUILLANE_FUZZERS=ON -DQUILLANE_TESTS=OFF -DQUILLANE_BENCHMARKS=OFF \
   -DCMAKE_CXX_FLAGS="-Wno-error -fsanitize=fuzzer-no-link"
-cmake --build build-fuzz -j"$(nproc)" --target fuzz_config_reader fuzz_response_file fuzz_server_replies
-for target in config_reader:config response_file:response server_replies:replies; do
+cmake --build build-fuzz -j"$(nproc)" --target fuzz_config_reader fuzz_response_file fuzz_server_replies fuzz_journal
+for target in config_reader:config response_file:response server_replies:replies journal:journal; do
   name=${target%%:*}
   corpus=${target##*:}
   work=$(mktemp -d)

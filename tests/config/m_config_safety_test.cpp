@@ -185,7 +185,8 @@ TEST(ConfigPaths, PathsThatAreNoFilesAreReadAsMissing) {
 
 // A file this user may not write is left alone with a line saying so, and
 // the save goes on as a success; the other file is still written.
-TEST(ConfigPaths, AFileThisUserMayNotWriteIsLeftAloneWithALine) {
+// Such a file is not saved, and the save says so: the user must know.
+TEST(ConfigPaths, AFileThisUserMayNotWriteIsLeftAloneAndReported) {
     if (geteuid() != 0)
         GTEST_SKIP() << "another user's file needs root to set up";
     TempDir dir;
@@ -196,10 +197,17 @@ TEST(ConfigPaths, AFileThisUserMayNotWriteIsLeftAloneWithALine) {
         if (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
             setresuid(65534, 65534, 65534) != 0)
             _exit(91);
-        _exit(InGame(dir.path(), {"prog"}, [] { return M_SaveConfiguration() ? 0 : 1; }));
+        _exit(InGame(dir.path(), {"prog"}, [] {
+            std::string failure;
+            if (M_SaveConfiguration(&failure))
+                return 1;
+            fprintf(stderr, "[%s]", failure.c_str());
+            return 0;
+        }));
     });
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(ReadFile(dir / "err"), "Not saving default.cfg: Permission denied\n");
+    EXPECT_EQ(ReadFile(dir / "err"),
+              "Not saving default.cfg: Permission denied\n[default.cfg: Permission denied]");
     EXPECT_EQ(ReadFile(dir / "default.cfg"), "mouse_sensitivity 7\n");
     EXPECT_NE(ReadFile(dir / "quillane-vorl.cfg").find("player_name"), std::string::npos);
 }

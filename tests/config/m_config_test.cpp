@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -211,6 +212,28 @@ TEST(ConfigFiles, CommandLineFilesAreReadAndWrittenThere) {
     EXPECT_EQ(ValueOf(dir / "b.cfg", "screen_width"), "800");
     EXPECT_FALSE(Exists(dir / "tamsk.cfg"));
     EXPECT_FALSE(Exists(dir / "quillane-tamsk.cfg"));
+}
+
+// "-config" and "-extraconfig" naming one file (by two names, one a link):
+// it holds both collections, main first, and keeps every value over a save.
+TEST(ConfigFiles, OneFileNamedByBothOptionsKeepsBothCollections) {
+    for (const char *extra_name : {"both.cfg", "link.cfg"}) {
+        SCOPED_TRACE(extra_name);
+        TempDir dir;
+        WriteFile(dir / "both.cfg", "mouse_sensitivity 7\nscreen_width 800\n");
+        std::filesystem::create_symlink("both.cfg", dir / "link.cfg");
+        const std::vector<std::string> args = {"prog", "-config", "both.cfg", "-extraconfig",
+                                               extra_name};
+        for (int run = 0; run < 2; ++run) {
+            ASSERT_EQ(SetUpAndSave(dir.path(), 0, args), 0);
+        }
+        EXPECT_EQ(ValueOf(dir / "both.cfg", "mouse_sensitivity"), "7");
+        EXPECT_EQ(ValueOf(dir / "both.cfg", "screen_width"), "800");
+        const std::string text = ReadFile(dir / "both.cfg");
+        EXPECT_LT(text.find("mouse_sensitivity"), text.find("screen_width"));
+        EXPECT_EQ(text.find("mouse_sensitivity"), text.rfind("mouse_sensitivity"));
+        EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.cfg"));
+    }
 }
 
 TEST(ConfigFiles, SaveToOtherPathsLeavesTheGamesFilesAlone) {

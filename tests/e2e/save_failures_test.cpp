@@ -5,10 +5,14 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 
 #include "e2e/session.h"
+#include "platform/p_file.h"
+#include "platform/p_journal.h"
+#include "platform/p_state.h"
 
 using e2e::ReadFile;
 using e2e::Session;
@@ -133,27 +137,144 @@ TEST(SaveFailures, AFullDiskOnLaunchingDoesNotStartTheGame) {
     EXPECT_EQ(ReadFile(disk.config()), old_settings);
 }
 
-// Settings on a file system mounted read-only cannot be saved, as files
-// this user may not write cannot: each is named on standard error, and the
-// game still starts.
-TEST(SaveFailures, AReadOnlyFileSystemStillLaunchesTheGame) {
+// Settings on a file system mounted read-only cannot be saved: the box
+// names each file and the reason. On quitting the user may go back to the
+// dialog or quit without saving; on launching, go back to the menu or start
+// the game with the settings already on disk.
+TEST(SaveFailures, AReadOnlyFileSystemShowsTheBoxWithBothChoices) {
     ReadOnlyDisk disk;
     if (!disk.mounted())
         GTEST_SKIP() << "a file system of the test's own needs root";
+    const std::string shown = disk.config() + ": Read-only file system";
+    for (bool quitting : {true, false}) {
+        SCOPED_TRACE(quitting ? "quitting" : "launching");
+        Session s;
+        s.Start({"-config", disk.config(), "-extraconfig", disk.extra()});
+        ASSERT_TRUE(s.WaitFor("Save parameters and launch VORL")) << s.Report();
+        const std::vector<std::string> open_box =
+            quitting ? std::vector<std::string>{"Escape", "Return"} : launch_keys;
+        s.Keys(open_box);
+        ASSERT_TRUE(s.WaitFor(shown)) << s.Report();
+        EXPECT_NE(s.Screen().find("Settings not saved"), std::string::npos);
+        EXPECT_NE(s.Screen().find(disk.extra() + ": Read-only file system"), std::string::npos);
+        // "Go back" is first.
+        s.Keys({"Return"});
+        ASSERT_TRUE(s.WaitFor(shown, false)) << s.Report();
+        EXPECT_NE(s.Screen().find(quitting ? "Exiting setup." : "Main Menu"), std::string::npos)
+            << s.Report();
+        EXPECT_TRUE(s.Running());
+        EXPECT_FALSE(Exists(s.record() / "args"));
+        EXPECT_FALSE(Exists(s.temp() / "quillane.rsp"));
+        // Again (the focus is still on what opened the box), now taking the
+        // second choice.
+        s.Keys({"Return"});
+        ASSERT_TRUE(s.WaitFor(shown)) << s.Report();
+        s.Keys({"Down", "Return"});
+        EXPECT_EQ(s.Wait(), 0) << s.Report();
+        EXPECT_EQ(Exists(s.record() / "args"), !quitting) << s.Report();
+        EXPECT_NE(s.Err().find("Not saving " + disk.config() + ": Read-only file system\n"),
+                  std::string::npos)
+            << s.Report();
+        EXPECT_EQ(ReadFile(disk.config()), old_settings);
+        EXPECT_FALSE(Exists(disk.extra()));
+        EXPECT_TRUE(std::filesystem::is_empty(s.temp().path()));
+    }
+}
+
+// Another program saving the same files holds their lock: the save waits
+// up to 2 s with the screen painted and keys read, then says so, and the
+// program still answers keys.
+TEST(SaveFailures, ASaveHeldPastTheLockBoundIsReportedAndKeysStillWork) {
     Session s;
-    s.Start({"-config", disk.config(), "-extraconfig", disk.extra()});
-    ASSERT_TRUE(s.WaitFor("Save parameters and launch VORL")) << s.Report();
-    s.Keys(launch_keys);
+    WriteFile(s.work() / "default.cfg", old_settings);
+    const std::string state = s.home() / ".local/state/quillane-setup";
+    std::filesystem::create_directories(state);
+    chmod((s.home() / ".local").c_str(), 0700);
+    chmod((s.home() / ".local/state").c_str(), 0700);
+    chmod(state.c_str(), 0700);
+    struct stat info;
+    ASSERT_EQ(stat((s.work() / "default.cfg").c_str(), &info), 0);
+    char name[64];
+    snprintf(name, sizeof(name), "/lock-%llx-%llx", static_cast<unsigned long long>(info.st_dev),
+             static_cast<unsigned long long>(info.st_ino));
+    const int lock = open((state + name).c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_EQ(flock(lock, LOCK_EX), 0);
+    s.Start();
+    ASSERT_TRUE(s.WaitFor("Main Menu")) << s.Report();
+    s.Keys({"Escape"});
+    ASSERT_TRUE(s.WaitFor("Exiting setup.")) << s.Report();
+    s.Keys({"Return"});
+    ASSERT_TRUE(s.WaitFor("Waiting for another program")) << s.Report();
+    s.Keys({"Escape", "Return"}); // read, and swallowed
+    ASSERT_TRUE(s.WaitFor("default.cfg: another program is saving this file")) << s.Report();
+    EXPECT_EQ(s.Screen().find("Waiting for another program"), std::string::npos);
+    EXPECT_EQ(ReadFile(s.work() / "default.cfg"), old_settings);
+    // The extra file was not held: it was saved.
+    EXPECT_TRUE(Exists(s.work() / "quillane-vorl.cfg"));
+    s.Keys({"Escape"});
+    ASSERT_TRUE(s.WaitFor("another program is saving", false)) << s.Report();
+    EXPECT_NE(s.Screen().find("Exiting setup."), std::string::npos) << s.Report();
+    s.Keys({"Down", "Return"});
     EXPECT_EQ(s.Wait(), 0) << s.Report();
-    EXPECT_TRUE(Exists(s.record() / "args")) << "the game did not start\n" << s.Report();
-    EXPECT_NE(s.Err().find("Not saving " + disk.config() + ": Read-only file system\n"),
+    close(lock);
+}
+
+// A save in place cut short (its journal left, the file torn) is undone
+// when the program starts next, before the settings are read, and the
+// restore is reported on standard error.
+TEST(SaveFailures, ASaveCutShortIsUndoneAtTheNextStart) {
+    Session s;
+    const std::string file = s.work() / "default.cfg";
+    WriteFile(file, "mouse_sensitivity 1");
+    ASSERT_EQ(link(file.c_str(), (s.work() / "second-name.cfg").c_str()), 0);
+    const std::string state = s.home() / ".local/state/quillane-setup";
+    std::filesystem::create_directories(state);
+    for (const std::string &dir : {s.home() / ".local", s.home() / ".local/state", state})
+        chmod(dir.c_str(), 0700);
+    struct stat info;
+    ASSERT_EQ(stat(file.c_str(), &info), 0);
+    Journal journal;
+    journal.path = P_AbsoluteTarget(file);
+    journal.device = info.st_dev;
+    journal.inode = info.st_ino;
+    journal.owner = info.st_uid;
+    journal.new_length = 100;
+    journal.new_checksum = 1;
+    journal.old_contents = "mouse_sensitivity 8\n";
+    const std::string journal_path = state + "/" + P_JournalName(info.st_dev, info.st_ino);
+    WriteFile(journal_path, P_FormatJournal(journal));
+    chmod(journal_path.c_str(), 0600);
+    s.Start();
+    ASSERT_TRUE(s.WaitFor("Main Menu")) << s.Report();
+    EXPECT_NE(s.Err().find("Restored " + journal.path + ": a save of it was cut short\n"),
               std::string::npos)
         << s.Report();
-    EXPECT_NE(s.Err().find("Not saving " + disk.extra() + ": Read-only file system\n"),
-              std::string::npos)
-        << s.Report();
-    EXPECT_EQ(ReadFile(disk.config()), old_settings);
-    EXPECT_FALSE(Exists(disk.extra()));
+    EXPECT_EQ(ReadFile(s.work() / "second-name.cfg"), journal.old_contents);
+    EXPECT_FALSE(Exists(journal_path));
+    // The restored value is the one read: saving writes it back.
+    s.Keys({"Escape"});
+    ASSERT_TRUE(s.WaitFor("Exiting setup.")) << s.Report();
+    s.Keys({"Return"});
+    EXPECT_EQ(s.Wait(), 0) << s.Report();
+    EXPECT_NE(ReadFile(file).find("mouse_sensitivity             8\n"), std::string::npos)
+        << ReadFile(file);
+}
+
+// A file of the user's that earlier versions would have taken for one of
+// their copies is never removed.
+TEST(SaveFailures, AUsersOwnBackupSurvivesSaves) {
+    Session s;
+    WriteFile(s.work() / ".default.cfg.backup", old_settings);
+    for (int run = 0; run < 2; ++run) {
+        s.Start();
+        ASSERT_TRUE(s.WaitFor("Main Menu")) << s.Report();
+        s.Keys({"Escape"});
+        ASSERT_TRUE(s.WaitFor("Exiting setup.")) << s.Report();
+        s.Keys({"Return"});
+        EXPECT_EQ(s.Wait(), 0) << s.Report();
+    }
+    EXPECT_TRUE(Exists(s.work() / "default.cfg"));
+    EXPECT_EQ(ReadFile(s.work() / ".default.cfg.backup"), old_settings);
 }
 
 // A response file that cannot be written whole would give the game only

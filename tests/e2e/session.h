@@ -105,6 +105,7 @@ class Session {
                 "XDG_DATA_HOME=" + (home_ / "data"),
                 "XDG_DATA_DIRS=" + (home_ / "shared"),
                 "USER=tester",
+                "XDG_STATE_HOME", // its state directory lies in its own home
                 "SDL_VIDEODRIVER",
                 "VORLWADDIR",
                 "VORLWADPATH",
@@ -121,6 +122,7 @@ class Session {
     const TempDir &temp() const { return temp_; }
     const TempDir &record() const { return record_; }
     const TempDir &bin() const { return bin_; }
+    const TempDir &home() const { return home_; }
     void SetEnv(const std::string &entry) { env_.push_back(entry); }
     // Runs the program at `path` (an installed one, say) instead of the
     // session's own copy.

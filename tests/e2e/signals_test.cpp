@@ -60,6 +60,8 @@ TEST(Signals, TheQuitDialogDoesNotSwallowThem) {
 const char signalling_game[] = "#!/bin/sh\n"
                                "trap 'echo TERM > \"$RECORD/got\"; exit 4' TERM\n"
                                "trap 'echo INT > \"$RECORD/got\"; exit 4' INT\n"
+                               "trap 'echo HUP > \"$RECORD/got\"; exit 4' HUP\n"
+                               "trap 'echo QUIT > \"$RECORD/got\"; exit 4' QUIT\n"
                                "ls \"${1#@}\" > \"$RECORD/rsp-seen\"\n"
                                "kill -$SIG $PPID\n"
                                "n=0\n"
@@ -67,7 +69,9 @@ const char signalling_game[] = "#!/bin/sh\n"
                                "echo nothing > \"$RECORD/got\"\n";
 
 TEST(Signals, WhileTheGameRunsTheyArePassedOnAndEndTheProgramAfterCleaningUp) {
-    for (NamedSignal sig : {NamedSignal{SIGTERM, "TERM"}, NamedSignal{SIGINT, "INT"}}) {
+    NoCoreFiles();
+    for (NamedSignal sig : {NamedSignal{SIGTERM, "TERM"}, NamedSignal{SIGINT, "INT"},
+                            NamedSignal{SIGHUP, "HUP"}, NamedSignal{SIGQUIT, "QUIT"}}) {
         SCOPED_TRACE(sig.name);
         Session s;
         WriteFile(s.bin() / "quillane-vorl", signalling_game);

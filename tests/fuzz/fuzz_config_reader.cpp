@@ -2,7 +2,8 @@
 // game, saves what was read through the real save path (the main file by a
 // new copy, the extra file, which has a second link, in place), and reads
 // the saved files back: saving that again must give the same files, or a
-// value was written in a form that reads back as something else.
+// value was written in a form that reads back as something else. The test
+// run's copies (M_SaveConfigurationTo) must hold the same as the files.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +16,7 @@
 #include "config/m_config.h"
 
 namespace {
-std::string dir, main_path, extra_path;
+std::string dir, main_path, extra_path, main_copy, extra_copy;
 std::string args_storage[5];
 char *args[6];
 
@@ -49,6 +50,11 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     atexit(RemoveDirectory);
     main_path = dir + "/main.cfg";
     extra_path = dir + "/extra.cfg";
+    main_copy = dir + "/tmp.cfg";
+    extra_copy = dir + "/extratmp.cfg";
+    // The journal of the in-place rewrite and the locks go into the
+    // fuzzer's directory, not the home of whoever runs it.
+    setenv("XDG_STATE_HOME", (dir + "/state").c_str(), 1);
     // A second name for the extra file: saving it rewrites it in place,
     // while the main file is replaced by a new copy.
     FILE *extra = fopen(extra_path.c_str(), "wb");
@@ -90,5 +96,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         abort();
     if (Contents(main_path) != main_saved || Contents(extra_path) != extra_saved)
         abort();
+    if (!M_SaveConfigurationTo(main_copy.c_str(), extra_copy.c_str()))
+        abort();
+    if (Contents(main_copy) != main_saved || Contents(extra_copy) != extra_saved)
+        abort();
+    unlink(main_copy.c_str());
+    unlink(extra_copy.c_str());
     return 0;
 }

@@ -3,7 +3,9 @@
 // naming themselves and each other are reached. Every argument must be a
 // terminated text and the vector must end with a null pointer; the
 // tokeniser is also checked on its own to keep every argument inside its
-// buffer.
+// buffer. The files lie in a directory of the fuzzer's own, named by
+// absolute paths: the working directory is left alone, so that a relative
+// corpus path and the logs of -jobs stay where they were.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -17,18 +19,28 @@
 #include "common/m_argv.h"
 
 namespace {
-std::string dir;
+std::string dir, first_arg;
 
 void RemoveDirectory() {
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
 }
 
+// Writes the file `name` of the fuzzer's directory. A mention of "@a.rsp"
+// or "@b.rsp" in the data names that file by its absolute path, so that
+// files naming themselves and each other are still reached.
 void Write(const char *name, const uint8_t *data, size_t size) {
-    FILE *file = fopen(name, "wb");
+    std::string text(reinterpret_cast<const char *>(data), size);
+    for (const char *other : {"@a.rsp", "@b.rsp"}) {
+        const std::string absolute = "@" + dir + "/" + (other + 1);
+        for (size_t at = text.find(other); at != std::string::npos;
+             at = text.find(other, at + absolute.size()))
+            text.replace(at, strlen(other), absolute);
+    }
+    FILE *file = fopen((dir + "/" + name).c_str(), "wb");
     if (file == nullptr)
         abort();
-    fwrite(data, 1, size, file);
+    fwrite(text.data(), 1, text.size(), file);
     fclose(file);
 }
 
@@ -50,9 +62,10 @@ void CheckTokeniser(const uint8_t *data, size_t size) {
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     char pattern[] = "/tmp/quillane-fuzz-rsp-XXXXXX";
-    if (mkdtemp(pattern) == nullptr || chdir(pattern) != 0)
+    if (mkdtemp(pattern) == nullptr)
         abort();
     dir = pattern;
+    first_arg = "@" + dir + "/a.rsp";
     atexit(RemoveDirectory);
     if (freopen("/dev/null", "w", stdout) == nullptr)
         abort();
@@ -66,8 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const size_t half = size / 2;
     Write("a.rsp", data, half);
     Write("b.rsp", data + half, size - half);
-    static char program[] = "fuzz", first[] = "@a.rsp", tail[] = "-tail";
-    static char *initial[] = {program, first, tail, nullptr};
+    static char program[] = "fuzz", tail[] = "-tail";
+    char *initial[] = {program, first_arg.data(), tail, nullptr};
     arg_count = 3;
     arg_list = initial;
     std::string message;

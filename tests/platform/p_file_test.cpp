@@ -13,6 +13,7 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "support/test_support.h"
@@ -39,10 +40,24 @@ struct Outcome {
     int error;
 };
 
+// A state directory of the test's own for `uid`: journals and locks go
+// there, not into the home of whoever runs the tests.
+std::string StateHomeFor(const TempDir &top, uid_t uid) {
+    const std::string home = top / ("state-" + std::to_string(uid));
+    std::filesystem::create_directories(home);
+    EXPECT_EQ(chown(home.c_str(), uid, uid == 0 ? 0 : user_group), 0);
+    return home;
+}
+
 // Replaces the file in a child running as `uid` (this process's own user
 // when it is not root), with a file size limit when `size_limit` is set.
-Outcome ReplaceAs(uid_t uid, const std::string &path, long size_limit = 0) {
+Outcome ReplaceAs(uid_t uid, const std::string &path, long size_limit = 0,
+                  const std::string &contents = new_contents) {
+    TempDir state;
+    chmod(state.path().c_str(), 0755);
+    const std::string state_home = StateHomeFor(state, uid);
     int status = RunInChild([&] {
+        setenv("XDG_STATE_HOME", state_home.c_str(), 1);
         if (geteuid() == 0 && uid != 0) {
             if (setgroups(0, nullptr) != 0 || setresgid(user_group, user_group, user_group) != 0 ||
                 setresuid(uid, uid, uid) != 0)
@@ -54,7 +69,7 @@ Outcome ReplaceAs(uid_t uid, const std::string &path, long size_limit = 0) {
                                    static_cast<rlim_t>(size_limit)};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
-        ReplaceResult result = P_ReplaceFileContents(path.c_str(), new_contents);
+        ReplaceResult result = P_ReplaceFileContents(path.c_str(), contents);
         // The outcome and the error travel in the exit status.
         _exit(static_cast<int>(result.outcome) * 64 + (result.error & 63));
     });
@@ -153,8 +168,8 @@ TEST_F(ReplaceAsUser, FilesACopyCouldNotReplaceAreRewrittenInPlace) {
     const Case cases[] = {
         {"a writable file in a directory it may not write", false, 0, 0, 0666, false, user},
         {"a file with a second hard link", true, user, user_group, 0644, true, user},
-        {"a file of a group the copy would not get", true, user, other_group, 0664, false, user},
-        {"root saving a user's file", true, user, user_group, 0640, false, 0},
+        {"a file of a group the copy could not be given", true, user, other_group, 0664, false,
+         user},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -181,12 +196,29 @@ TEST_F(ReplaceAsUser, FilesACopyCouldNotReplaceAreRewrittenInPlace) {
     }
 }
 
+// A copy that can be given the file's owner and group takes its place as
+// usual: root saving another user's file keeps its owner and group.
+TEST_F(ReplaceAsUser, RootSavingAUsersFileKeepsOwnerAndGroupThroughTheRename) {
+    Place place;
+    place.Own(user, other_group, 0640);
+    const ino_t inode = StatOf(place.file).st_ino;
+    Outcome result = ReplaceAs(0, place.file);
+    EXPECT_EQ(result.outcome, ReplaceOutcome::written) << result.error;
+    EXPECT_EQ(ReadFile(place.file), new_contents);
+    const struct stat after = StatOf(place.file);
+    EXPECT_NE(after.st_ino, inode) << "rewritten in place, not replaced";
+    EXPECT_EQ(after.st_uid, user);
+    EXPECT_EQ(after.st_gid, other_group);
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    EXPECT_EQ(Others(place.dir, {"f"}), std::vector<std::string>{});
+}
+
 // A rewrite in place that fails part way puts the old contents back.
 TEST_F(ReplaceAsUser, AFailedRewriteInPlaceRestoresTheOldContents) {
     Place place(false);
     place.Own(0, 0, 0666);
-    // Room for the old contents, not for the new ones.
-    Outcome result = ReplaceAs(user, place.file, static_cast<long>(old_contents.size()) + 4);
+    // Room for the old contents and their journal, not for the new ones.
+    Outcome result = ReplaceAs(user, place.file, 1024, std::string(4096, 'n'));
     EXPECT_EQ(result.outcome, ReplaceOutcome::failed);
     EXPECT_EQ(result.error, EFBIG);
     EXPECT_EQ(ReadFile(place.file), old_contents);
@@ -236,29 +268,42 @@ TEST_F(ReplaceAsUser, AFileBehindADirectoryItMayNotSearchIsRefused) {
 }
 
 // Leftovers of interrupted replaces of this file are this user's regular
-// files of its temporary-name pattern; nothing else is removed.
+// files of its marked temporary-name pattern; nothing else is removed, the
+// names earlier versions gave their copies included (".default.cfg.backup"
+// is one of them, and may be the user's own).
 TEST_F(ReplaceAsUser, LeftoversOfInterruptedSavesAreRemoved) {
     Place place;
     place.Own(user, user_group, 0644);
-    const std::vector<std::string> leftovers = {".f.Ab12Cd", ".f.zzzzzz"};
+    const std::vector<std::string> leftovers = {".f.quillane-setup~copy~Ab12Cd",
+                                                ".f.quillane-setup~copy~zzzzzz"};
     for (const std::string &name : leftovers) {
         WriteFile(place.dir + "/" + name, "half");
         ASSERT_EQ(chown((place.dir + "/" + name).c_str(), user, user_group), 0);
     }
-    // Not leftovers: another user's, another pattern, another file's, a
-    // directory of the pattern.
-    WriteFile(place.dir + "/.f.Root12", "root's");
-    WriteFile(place.dir + "/.f.short", "x");
-    WriteFile(place.dir + "/.g.Ab12Cd", "x");
-    ASSERT_EQ(chown((place.dir + "/.f.short").c_str(), user, user_group), 0);
-    ASSERT_EQ(chown((place.dir + "/.g.Ab12Cd").c_str(), user, user_group), 0);
-    std::filesystem::create_directory(place.dir + "/.f.Dir123");
-    ASSERT_EQ(chown((place.dir + "/.f.Dir123").c_str(), user, user_group), 0);
+    // Not leftovers: another user's, the old pattern, another pattern,
+    // another file's, a directory of the pattern.
+    const std::vector<std::string> kept = {".f.quillane-setup~copy~Root12",
+                                           ".f.backup",
+                                           ".f.Ab12Cd",
+                                           ".f.short",
+                                           ".g.quillane-setup~copy~Ab12Cd",
+                                           ".f.quillane-setup~copy~Dir123"};
+    for (const std::string &name : kept) {
+        if (name.find("Dir") != std::string::npos)
+            std::filesystem::create_directory(place.dir + "/" + name);
+        else
+            WriteFile(place.dir + "/" + name, "x");
+        if (name.find("Root") == std::string::npos) {
+            ASSERT_EQ(chown((place.dir + "/" + name).c_str(), user, user_group), 0);
+        }
+    }
     Outcome result = ReplaceAs(user, place.file);
     EXPECT_EQ(result.outcome, ReplaceOutcome::written);
     std::vector<std::string> left = Others(place.dir, {"f"});
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{".f.Dir123", ".f.Root12", ".f.short", ".g.Ab12Cd"}));
+    std::vector<std::string> expected = kept;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left, expected);
 }
 
 // On a file system mounted read-only, neither an existing file nor a new
@@ -296,6 +341,48 @@ TEST(ReplaceFile, AReadOnlyFileSystemIsRefused) {
     EXPECT_EQ(status & 1, 0) << "the existing file was not refused";
     EXPECT_EQ(status & 2, 0) << "the new file was not refused";
     EXPECT_EQ(status & 4, 0) << "the file system's contents changed";
+}
+
+// Two programs saving the same two files at once, over and over (with a
+// pause between saves, as a person's would have): every save succeeds (none removes another's copy
+// while it is written), and the files are always one whole save's contents. One of the files has a
+// second link, so that it is rewritten in place under its journal.
+TEST(ReplaceFile, ProgramsSavingTheSameFilesAtOnceAllSucceed) {
+    TempDir dir;
+    const std::string first = dir / "main.cfg", second = dir / "extra.cfg";
+    WriteFile(first, old_contents);
+    WriteFile(second, old_contents);
+    ASSERT_EQ(link(second.c_str(), (dir / "extra-link.cfg").c_str()), 0);
+    constexpr int programs = 2, saves = 40;
+    std::vector<pid_t> children;
+    for (int p = 0; p < programs; ++p) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            for (int i = 0; i < saves; ++i) {
+                const std::string contents = "saved by " + std::to_string(p) + " time " +
+                                             std::to_string(i) + "\n" + std::string(2000, 'x');
+                std::vector<FileReplacement> files = {{first, contents}, {second, contents}};
+                P_ReplaceFiles(files);
+                for (const FileReplacement &file : files) {
+                    if (file.result.outcome != ReplaceOutcome::written)
+                        _exit(10 + file.result.error % 100);
+                }
+                const std::string seen = ReadFile(first);
+                if (seen.size() != contents.size() || seen.compare(0, 9, "saved by ") != 0)
+                    _exit(2);
+                usleep(3000);
+            }
+            _exit(0);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << WEXITSTATUS(status);
+    }
+    EXPECT_EQ(Others(dir.path(), {"main.cfg", "extra.cfg", "extra-link.cfg"}),
+              std::vector<std::string>{});
 }
 
 TEST(ReplaceFile, ANewCopyKeepsTheModeAndFollowsLinks) {

@@ -1,0 +1,236 @@
+#include "platform/p_journal.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/p_file.h"
+#include "platform/p_state.h"
+
+namespace {
+
+constexpr char magic[8] = {'Q', 'S', 'J', 'R', 'N', 'L', '0', '1'};
+constexpr size_t field_count = 8; // device ... path length
+constexpr size_t fixed_header = sizeof(magic) + field_count * 8;
+// Configuration files are small; a journal claiming more is no journal of
+// this program's.
+constexpr unsigned long long max_contents = 16u << 20;
+constexpr unsigned long long max_path = 4096;
+
+void PutNumber(std::string &out, unsigned long long value) {
+    for (int i = 0; i < 8; ++i)
+        out += static_cast<char>((value >> (8 * i)) & 0xff);
+}
+
+unsigned long long GetNumber(const std::string &in, size_t at) {
+    unsigned long long value = 0;
+    for (int i = 7; i >= 0; --i)
+        value = (value << 8) | static_cast<unsigned char>(in[at + static_cast<size_t>(i)]);
+    return value;
+}
+
+bool ReadWhole(int fd, std::string &out) {
+    char buffer[4096];
+    while (true) {
+        const ssize_t n = read(fd, buffer, sizeof(buffer));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        out.append(buffer, static_cast<size_t>(n));
+        if (out.size() > max_contents + fixed_header + max_path + 8) {
+            errno = EFBIG;
+            return false;
+        }
+    }
+}
+
+// Reads the journal `name` of the state directory, checked as a file: a
+// regular file of this user's that only this user may read and write.
+// Empty `why` when it was read.
+std::string ReadJournalFile(int state_fd, const char *name, std::string &bytes, struct stat *info) {
+    const int fd =
+        openat(state_fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ELOOP ? "it is a symbolic link" : strerror(errno);
+    std::string why;
+    if (fstat(fd, info) != 0)
+        why = strerror(errno);
+    else if (!S_ISREG(info->st_mode))
+        why = "it is not a regular file";
+    else if (info->st_uid != geteuid())
+        why = "it belongs to another user";
+    else if ((info->st_mode & 07777) != 0600)
+        why = "others may read or write it";
+    else if (!ReadWhole(fd, bytes))
+        why = strerror(errno);
+    close(fd);
+    return why;
+}
+
+bool SameFile(const struct stat &a, const struct stat &b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Puts the journal's old contents back into the file and flushes them.
+bool WriteBack(const std::string &path, const struct stat &expected, const std::string &old) {
+    const int fd = open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info;
+    bool ok = fstat(fd, &info) == 0 && SameFile(info, expected) && ftruncate(fd, 0) == 0;
+    P_ReachedSaveStage(SaveStage::restore_truncated);
+    ok = ok && P_WriteAll(fd, old) && fsync(fd) == 0;
+    close(fd);
+    return ok;
+}
+
+// Applies one journal that lies in the private state directory, if it
+// passes every check; says on `report` what was done or why not.
+void ApplyJournal(int state_fd, const char *name, const std::vector<std::string> &targets,
+                  FILE *report) {
+    std::string bytes;
+    struct stat journal_info;
+    const std::string state_path = P_StateDirectoryPath();
+    auto refuse = [&](const std::string &why) {
+        fprintf(report, "Not applying the journal %s/%s: %s\n", state_path.c_str(), name,
+                why.c_str());
+    };
+    // A save still running holds its file's lock, and its journal is its
+    // own: it is neither applied nor reported. The lock is named by the
+    // device and inode the journal's name carries.
+    unsigned long long device = 0, inode = 0;
+    char rest = '\0';
+    if (sscanf(name, "journal-%llx-%llx%c", &device, &inode, &rest) != 2)
+        return refuse("its name is not a journal's");
+    StateLock lock;
+    if (!lock.TryTake(state_fd, P_LockName(static_cast<dev_t>(device), static_cast<ino_t>(inode))))
+        return;
+    std::string why = ReadJournalFile(state_fd, name, bytes, &journal_info);
+    if (!why.empty())
+        return refuse(why);
+    Journal journal;
+    if (!P_ParseJournal(bytes, &journal))
+        return refuse("it is damaged");
+    if (std::find(targets.begin(), targets.end(), journal.path) == targets.end())
+        return refuse("its file " + journal.path + " is not one of this run's configuration files");
+    struct stat target;
+    if (lstat(journal.path.c_str(), &target) != 0 || !S_ISREG(target.st_mode) ||
+        target.st_dev != journal.device || target.st_ino != journal.inode ||
+        target.st_uid != journal.owner)
+        return refuse(journal.path + " is no longer the file it was written for");
+    if (name != P_JournalName(target.st_dev, target.st_ino))
+        return refuse("its name does not match its file");
+
+    std::string current;
+    const int fd = open(journal.path.c_str(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0 || !ReadWhole(fd, current)) {
+        if (fd >= 0)
+            close(fd);
+        return refuse(journal.path + " cannot be read: " + strerror(errno));
+    }
+    close(fd);
+    const bool is_new = current.size() == journal.new_length &&
+                        P_Checksum(current.data(), current.size()) == journal.new_checksum;
+    // Cut short before the file was touched: nothing to restore.
+    const bool is_old = current == journal.old_contents;
+    if (!is_new && !is_old) {
+        if (!WriteBack(journal.path, target, journal.old_contents))
+            return refuse(journal.path + " could not be restored: " + strerror(errno));
+        fprintf(report, "Restored %s: a save of it was cut short\n", journal.path.c_str());
+    }
+    // Only once the file is whole again does the journal go: a restore
+    // cut short is done again at the next start.
+    unlinkat(state_fd, name, 0);
+    fsync(state_fd);
+}
+
+} // namespace
+
+std::string P_FormatJournal(const Journal &journal) {
+    std::string out(magic, sizeof(magic));
+    PutNumber(out, journal.device);
+    PutNumber(out, journal.inode);
+    PutNumber(out, journal.owner);
+    PutNumber(out, journal.old_contents.size());
+    PutNumber(out, P_Checksum(journal.old_contents.data(), journal.old_contents.size()));
+    PutNumber(out, journal.new_length);
+    PutNumber(out, journal.new_checksum);
+    PutNumber(out, journal.path.size());
+    out += journal.path;
+    PutNumber(out, P_Checksum(out.data(), out.size()));
+    out += journal.old_contents;
+    return out;
+}
+
+bool P_ParseJournal(const std::string &bytes, Journal *journal) {
+    if (bytes.size() < fixed_header + 8 || memcmp(bytes.data(), magic, sizeof(magic)) != 0)
+        return false;
+    unsigned long long fields[field_count];
+    for (size_t i = 0; i < field_count; ++i)
+        fields[i] = GetNumber(bytes, sizeof(magic) + 8 * i);
+    const unsigned long long old_length = fields[3], path_length = fields[7];
+    if (path_length == 0 || path_length > max_path || old_length > max_contents)
+        return false;
+    const size_t header = fixed_header + static_cast<size_t>(path_length);
+    if (bytes.size() != header + 8 + old_length)
+        return false;
+    if (GetNumber(bytes, header) != P_Checksum(bytes.data(), header))
+        return false;
+    Journal read;
+    read.path = bytes.substr(fixed_header, static_cast<size_t>(path_length));
+    read.old_contents = bytes.substr(header + 8);
+    if (read.path[0] != '/' || read.path.find('\0') != std::string::npos)
+        return false;
+    if (P_Checksum(read.old_contents.data(), read.old_contents.size()) != fields[4])
+        return false;
+    read.device = fields[0];
+    read.inode = fields[1];
+    read.owner = fields[2];
+    read.new_length = fields[5];
+    read.new_checksum = fields[6];
+    *journal = std::move(read);
+    return true;
+}
+
+void P_RestoreInterruptedSaves(const std::vector<std::string> &paths, FILE *report) {
+    const std::string state_path = P_StateDirectoryPath();
+    if (state_path.empty())
+        return;
+    struct stat info;
+    if (lstat(state_path.c_str(), &info) != 0)
+        return; // no state directory: nothing was ever journalled
+    const int state_fd = open(state_path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (state_fd < 0 || !P_StateDirectoryIsPrivate(state_fd)) {
+        fprintf(report,
+                "Not looking for interrupted saves in %s: it is not a private directory of "
+                "this user\n",
+                state_path.c_str());
+        if (state_fd >= 0)
+            close(state_fd);
+        return;
+    }
+    std::vector<std::string> targets;
+    for (const std::string &path : paths)
+        targets.push_back(P_AbsoluteTarget(path));
+    std::vector<std::string> names;
+    if (DIR *listing = fdopendir(dup(state_fd))) {
+        while (const dirent *entry = readdir(listing)) {
+            const std::string name = entry->d_name;
+            // "journal-" and no suffix: a ".new" one was never complete.
+            if (name.rfind("journal-", 0) == 0 && name.find('.') == std::string::npos)
+                names.push_back(name);
+        }
+        closedir(listing);
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string &name : names)
+        ApplyJournal(state_fd, name.c_str(), targets, report);
+    close(state_fd);
+}

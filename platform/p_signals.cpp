@@ -1,0 +1,31 @@
+#include "platform/p_signals.h"
+
+void P_InstallEndingHandlers(void (*handler)(int, siginfo_t *, void *), EndingActions *saved) {
+    for (int i = 0; i < P_ENDING_SIGNAL_COUNT; ++i) {
+        saved->installed[i] = false;
+        sigaction(P_ENDING_SIGNALS[i], nullptr, &saved->previous[i]);
+        if (saved->previous[i].sa_handler == SIG_IGN)
+            continue;
+        struct sigaction action {};
+        action.sa_sigaction = handler;
+        action.sa_flags = SA_SIGINFO | SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        sigaction(P_ENDING_SIGNALS[i], &action, nullptr);
+        saved->installed[i] = true;
+    }
+}
+
+void P_RestoreEndingHandlers(const EndingActions &saved) {
+    for (int i = 0; i < P_ENDING_SIGNAL_COUNT; ++i) {
+        if (saved.installed[i])
+            sigaction(P_ENDING_SIGNALS[i], &saved.previous[i], nullptr);
+    }
+}
+
+sigset_t P_EndingSignalSet() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : P_ENDING_SIGNALS)
+        sigaddset(&set, sig);
+    return set;
+}

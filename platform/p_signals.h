@@ -1,0 +1,23 @@
+// The signals that ask the setup tool to end (a closed terminal, Ctrl+C,
+// Ctrl+\, kill), kept in one table for whatever must act on them all.
+#pragma once
+
+#include <csignal>
+
+inline constexpr int P_ENDING_SIGNALS[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
+inline constexpr int P_ENDING_SIGNAL_COUNT = 4;
+
+// The actions the ending signals had before P_InstallEndingHandlers.
+struct EndingActions {
+    struct sigaction previous[P_ENDING_SIGNAL_COUNT];
+    bool installed[P_ENDING_SIGNAL_COUNT];
+};
+
+// Installs `handler` (SA_SIGINFO) for each ending signal that is not
+// ignored: a signal ignored when the program started (in the background,
+// say) stays ignored. The previous actions go into `saved`.
+void P_InstallEndingHandlers(void (*handler)(int, siginfo_t *, void *), EndingActions *saved);
+// Puts back the actions P_InstallEndingHandlers replaced.
+void P_RestoreEndingHandlers(const EndingActions &saved);
+// The set of the ending signals.
+sigset_t P_EndingSignalSet();

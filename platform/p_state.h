@@ -1,0 +1,53 @@
+// The setup tool's private state directory and the locks kept in it.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+
+// The state directory's path: $XDG_STATE_HOME/quillane-setup when that
+// variable holds an absolute path (a relative one is ignored), else
+// $HOME/.local/state/quillane-setup. Empty when neither can be told.
+std::string P_StateDirectoryPath();
+
+// Opens the state directory (O_DIRECTORY), making it and the directories
+// above it where missing. The directory itself is never reached through a
+// symbolic link, and is used only when it is this effective user's and
+// nobody else may enter it (mode 0700): -1 with errno otherwise (ELOOP for
+// a link, EPERM for a directory that is not private).
+int P_OpenStateDirectory();
+
+// Checks `state_fd` is an open directory that is this effective user's and
+// closed to everyone else.
+bool P_StateDirectoryIsPrivate(int state_fd);
+
+// A checksum of bytes (64-bit FNV-1a): it tells a whole copy from a torn one.
+unsigned long long P_Checksum(const char *data, size_t size);
+
+// A lock of the state directory for one file, named by the file's device
+// and inode. Taken without blocking; the file name is removed again before
+// the lock is let go, so that locks do not pile up.
+class StateLock {
+  public:
+    StateLock() = default;
+    StateLock(const StateLock &) = delete;
+    StateLock &operator=(const StateLock &) = delete;
+    StateLock(StateLock &&other) noexcept;
+    StateLock &operator=(StateLock &&other) noexcept;
+    ~StateLock() { Release(); }
+
+    // Tries once to take the lock named `name` in `state_fd`; false with
+    // errno EWOULDBLOCK while another process holds it.
+    bool TryTake(int state_fd, const std::string &name);
+    void Release();
+    bool held() const { return fd_ >= 0; }
+
+  private:
+    int state_fd_ = -1;
+    int fd_ = -1;
+    std::string name_;
+};
+
+// The names in the state directory that belong to the file of this device
+// and inode: its lock and its journal.
+std::string P_LockName(dev_t device, ino_t inode);
+std::string P_JournalName(dev_t device, ino_t inode);
