@@ -255,57 +255,98 @@ TEST(Pages, YesWritesTheChangesAndNoLeavesTheFilesAsTheyWere) {
     }
 }
 
-// Binds Move Forward by pressing the X key code `key` on `layout`; the text
-// the row then shows, or the refusal.
+// Binding Move Forward by pressing the X key code `key` on `layout`, keys
+// stored by position ("vanilla_keyboard_mapping" 1, the default) or by the
+// character they type (0): the text the row then shows and the scan code
+// saved, or the refusal; the row shows the same after a restart.
 struct LayoutCase {
     const char *layout;
+    bool native;
     const char *key;   // an xdotool key: a key code or a key name
     const char *shown; // null: the key is refused
+    const char *saved; // "key_up" in the main file
 };
 
-TEST(KeyCapture, OtherLayoutsBindByPositionOrRefuseAndSurviveARestart) {
-    const LayoutCase cases[] = {
-        {"dk", "49", "`"},          // the one-half key, whose symbol looks like F3
-        {"es", "49", "`"},          // the masculine ordinal, like Caps Lock
-        {"de", "20", "MINUS"},      // sharp s, no scan code of its own
-        {"de", "47", ";"},          // o with diaeresis
-        {"dk", "77", nullptr},      // Num Lock, which would land on Pause
-        {"us", "onehalf", nullptr}, // a spare key code with no position
-        {"dk", "38", "A"},          // a plain letter is itself
-    };
-    for (const LayoutCase &c : cases) {
-        Session s;
-        test_support::TempDir scratch;
-        ASSERT_EQ(test_support::RunProgram("/usr/bin/setxkbmap",
-                                           {"-display", s.display(), c.layout}, scratch.path())
-                      .status,
-                  0);
-        s.Start();
-        ASSERT_TRUE(s.WaitFor("Main Menu")) << s.Report();
-        Menu menu(s);
-        menu.Open(KEYBOARD, "Keyboard configuration");
-        s.Keys({"Return"});
-        ASSERT_TRUE(s.WaitFor("Press the new key...")) << s.Report();
-        s.Keys({c.key});
-        if (c.shown == nullptr) {
-            ASSERT_TRUE(s.WaitFor("That key cannot be bound.")) << c.layout << " " << c.key;
-            s.Keys({"Escape"});
-            ASSERT_TRUE(s.WaitFor("That key cannot be bound.", false)) << s.Report();
-            EXPECT_NE(s.Screen().find("Move Forward   UP"), std::string::npos) << s.Screen();
-            continue;
-        }
-        const std::string expected = std::string("Move Forward   ") + c.shown + " ";
-        ASSERT_TRUE(s.WaitFor(expected)) << c.layout << " " << c.key << "\n" << s.Report();
-        s.Keys({"Escape"});
-        QuitSaving(s, true);
-        s.Start();
-        ASSERT_TRUE(s.WaitFor("Main Menu")) << s.Report();
-        Menu again(s);
-        again.Open(KEYBOARD, "Keyboard configuration");
-        EXPECT_NE(s.Screen().find(expected), std::string::npos) << c.layout << " " << c.key << "\n"
-                                                                << s.Screen();
-    }
+std::ostream &operator<<(std::ostream &out, const LayoutCase &c) {
+    return out << c.layout << (c.native ? " native " : " by position ") << c.key;
 }
+
+class KeyLayouts : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(KeyLayouts, BindByPositionOrCharacterOrRefuseAndSurviveARestart) {
+    const LayoutCase &c = GetParam();
+    Session s;
+    if (c.native)
+        WriteFile(s.work() / "quillane-vorl.cfg", "vanilla_keyboard_mapping 0\n");
+    test_support::TempDir scratch;
+    ASSERT_EQ(test_support::RunProgram("/usr/bin/setxkbmap", {"-display", s.display(), c.layout},
+                                       scratch.path())
+                  .status,
+              0);
+    s.Start();
+    ASSERT_TRUE(s.WaitFor("Main Menu")) << s.Report();
+    Menu menu(s);
+    menu.Open(KEYBOARD, "Keyboard configuration");
+    s.Keys({"Return"});
+    ASSERT_TRUE(s.WaitFor("Press the new key...")) << s.Report();
+    s.Keys({c.key});
+    if (c.shown == nullptr) {
+        // A key code xdotool lends a key symbol for the moment is a key no
+        // keyboard has: SDL 1.2 reports it, sdl12-compat does not, and the
+        // capture then goes on waiting.
+        const bool may_go_unseen = std::string(c.key) == "onehalf";
+        if (may_go_unseen)
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        else
+            ASSERT_TRUE(s.WaitFor("That key cannot be bound.")) << s.Report();
+        s.Keys({"Escape"});
+        ASSERT_TRUE(s.WaitFor("Press the new key...", false)) << s.Report();
+        ASSERT_TRUE(s.WaitFor("That key cannot be bound.", false)) << s.Report();
+        EXPECT_NE(s.Screen().find("Move Forward   UP"), std::string::npos) << s.Screen();
+        return;
+    }
+    const std::string expected = std::string("Move Forward   ") + c.shown + " ";
+    ASSERT_TRUE(s.WaitFor(expected)) << s.Report();
+    s.Keys({"Escape"});
+    QuitSaving(s, true);
+    EXPECT_EQ(ValueIn(s.work() / "default.cfg", "key_up"), c.saved);
+    s.Start();
+    ASSERT_TRUE(s.WaitFor("Main Menu")) << s.Report();
+    Menu again(s);
+    again.Open(KEYBOARD, "Keyboard configuration");
+    EXPECT_NE(s.Screen().find(expected), std::string::npos) << s.Screen();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LayoutByMapping, KeyLayouts,
+    ::testing::Values(
+        // By position: the key at the US "]" place is stored as that key and
+        // shows what the layout prints on it.
+        LayoutCase{"de", false, "35", "+", "27"},     // plus
+        LayoutCase{"de", false, "20", "ß", "12"},     // sharp s, at the US "-" place
+        LayoutCase{"de", false, "61", "MINUS", "53"}, // minus, at the US "/" place
+        LayoutCase{"de", false, "29", "Z", "21"},     // Z, at the US "Y" place
+        LayoutCase{"de", false, "47", "Ö", "39"},     // o with diaeresis
+        LayoutCase{"fr", false, "51", "*", "43"},     // asterisk, at the US backslash place
+        LayoutCase{"fr", false, "20", ")", "12"},     // right parenthesis
+        LayoutCase{"dk", false, "49", "½", "41"},     // one-half, whose symbol looks like F3
+        LayoutCase{"es", false, "49", "º", "41"},     // masculine ordinal, like Caps Lock
+        LayoutCase{"dk", false, "38", "A", "30"},     // a plain letter is itself
+        LayoutCase{"us", false, "35", "]", "27"},     // the US layout as it always was
+        LayoutCase{"us", false, "20", "MINUS", "12"},
+        // Native mapping: the character's code where some scan code has it.
+        LayoutCase{"de", true, "35", "+", "78"}, LayoutCase{"de", true, "29", "Z", "44"},
+        LayoutCase{"de", true, "20", "MINUS", "12"}, // sharp s has none: by position
+        LayoutCase{"us", true, "35", "]", "27"},
+        // Refused either way: keys raw-key input gives no code, keys without
+        // a place.
+        LayoutCase{"de", false, "129", nullptr, nullptr}, // keypad comma
+        LayoutCase{"de", false, "91", nullptr, nullptr},  // keypad decimal key
+        LayoutCase{"de", true, "91", nullptr, nullptr},
+        LayoutCase{"dk", false, "77", nullptr, nullptr},      // Num Lock, which would be Pause
+        LayoutCase{"de", false, "94", nullptr, nullptr},      // the key beside left Shift
+        LayoutCase{"us", false, "onehalf", nullptr, nullptr}, // a spare key code
+        LayoutCase{"us", true, "onehalf", nullptr, nullptr}));
 
 TEST(KeyCapture, ConflictsShiftEscapeDeleteAndTheExtraWindows) {
     Session s;
