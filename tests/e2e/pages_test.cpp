@@ -567,6 +567,55 @@ TEST(SoundPage, OpeningAndClosingLeavesTheDevicesByteForByte) {
     EXPECT_EQ(ValueIn(s.work() / "quillane-vorl.cfg", "snd_dmxoption"), "\"-opl3 -reverse\"");
 }
 
+TEST(SoundPage, EachChangeStoresWhatItChangesAndNothingElse) {
+    struct Case {
+        const char *what;
+        std::vector<std::string> keys;
+        // A drop-down change stores both devices as the kinds shown: 2 is
+        // shown as "Disabled" and as "OPL (Adlib/SB)".
+        const char *sfx, *music, *dmxoption, *channels;
+    };
+    const Case cases[] = {
+        {"a sound-effects change",
+         {"Return", "Down", "Return"},
+         "3",
+         "3",
+         "\"-opl3 -reverse\"",
+         "8"},
+        // To the OPL type: two spin controls, a check box, the music
+        // drop-down and its volume on the way.
+        {"the OPL type, its word only",
+         {"Down", "Down", "Down", "Down", "Down", "Down", "Return", "Up", "Return"},
+         "0",
+         "3",
+         "\"-reverse\"",
+         "8"},
+        {"Enter then Down on a spin control",
+         {"Down", "Return", "Down"},
+         "2",
+         "2",
+         "\"-opl3 -reverse\"",
+         "8"},
+    };
+    for (const Case &c : cases) {
+        Session s;
+        WriteFile(s.work() / "default.cfg", "snd_sfxdevice 2\nsnd_musicdevice 2\n");
+        WriteFile(s.work() / "quillane-vorl.cfg", "snd_dmxoption \"-opl3 -reverse\"\n");
+        s.Start();
+        ASSERT_TRUE(s.WaitFor("Main Menu")) << s.Report();
+        Menu menu(s);
+        menu.Open(SOUND, "Sound configuration");
+        s.Keys(c.keys);
+        s.Keys({"Escape"});
+        ASSERT_TRUE(s.WaitFor("Sound configuration", false)) << s.Report();
+        QuitSaving(s, true);
+        EXPECT_EQ(ValueIn(s.work() / "default.cfg", "snd_sfxdevice"), c.sfx) << c.what;
+        EXPECT_EQ(ValueIn(s.work() / "default.cfg", "snd_musicdevice"), c.music) << c.what;
+        EXPECT_EQ(ValueIn(s.work() / "default.cfg", "snd_channels"), c.channels) << c.what;
+        EXPECT_EQ(ValueIn(s.work() / "quillane-vorl.cfg", "snd_dmxoption"), c.dmxoption) << c.what;
+    }
+}
+
 TEST(Help, F1HandsTheBrowserAnAddressThatExists) {
     Session s;
     // The build tree's layout: the pages beside the program.
