@@ -513,8 +513,9 @@ TEST(DisplayPage, FullScreenModesFollowTheScreenAndTheWindowedListsTheCorrection
             continue;
         }
         EXPECT_TRUE(any) << c.screen << "\n" << screen;
-        // The only mode the screen has, chosen.
-        EXPECT_NE(screen.find(std::string("(•) ") + c.offered), std::string::npos)
+        // The only mode the screen has, not chosen: it is not the stored
+        // 320x200.
+        EXPECT_NE(screen.find(std::string("( ) ") + c.offered), std::string::npos)
             << c.screen << "\n"
             << screen;
     }
@@ -531,21 +532,54 @@ TEST(DisplayPage, FullScreenModesFollowTheScreenAndTheWindowedListsTheCorrection
     for (const char *size : {"256x200", "512x400", "1600x1200"})
         EXPECT_NE(screen.find(size), std::string::npos) << size;
     EXPECT_NE(screen.find("(•) 320x240"), std::string::npos) << screen;
-    // Without the correction: the plain list, 320x200 chosen.
+    // Without the correction: the plain list, which lacks the stored
+    // 320x240, so none is chosen and the size stays.
     s.Keys({"a"});
     ASSERT_TRUE(s.WaitFor("Advanced display options")) << s.Report();
     EXPECT_EQ(s.Screen().find("Graphical startup"), std::string::npos);
     s.Keys({"space", "Escape"});
-    ASSERT_TRUE(s.WaitFor("(•) 320x200")) << s.Report();
+    ASSERT_TRUE(s.WaitFor("( ) 320x200")) << s.Report();
     screen = s.Screen();
     EXPECT_NE(screen.find("1600x1000"), std::string::npos) << screen;
     EXPECT_EQ(screen.find("256x200"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("(•) "), std::string::npos) << screen;
     s.Keys({"Escape"});
     QuitSaving(s, true);
     EXPECT_EQ(ValueIn(s.work() / "quillane-vorl.cfg", "screen_width"), "320");
-    EXPECT_EQ(ValueIn(s.work() / "quillane-vorl.cfg", "screen_height"), "200");
+    EXPECT_EQ(ValueIn(s.work() / "quillane-vorl.cfg", "screen_height"), "240");
     EXPECT_EQ(ValueIn(s.work() / "quillane-vorl.cfg", "fullscreen"), "0");
     EXPECT_EQ(ValueIn(s.work() / "quillane-vorl.cfg", "aspect_ratio_correct"), "0");
+}
+
+TEST(DisplayPage, LookingIsNotChoosing) {
+    struct Case {
+        const char *what;
+        const char *config; // the extra file; null: none
+        const char *width, *height, *bpp;
+    };
+    const Case cases[] = {
+        {"a window no list offers",
+         "fullscreen 0\nscreen_width 800\nscreen_height 500\nscreen_bpp 16\n", "800", "500", "16"},
+        {"full screen at a size the screen lacks, no file", nullptr, "320", "200", "0"},
+    };
+    for (const Case &c : cases) {
+        Session s;
+        if (c.config != nullptr)
+            WriteFile(s.work() / "quillane-vorl.cfg", c.config);
+        s.Start();
+        ASSERT_TRUE(s.WaitFor("Main Menu")) << s.Report();
+        Menu menu(s);
+        menu.Open(DISPLAY, "Display Configuration");
+        const std::string screen = s.Screen();
+        static const std::regex chosen_mode(R"(\(•\) [0-9]+x[0-9]+)");
+        EXPECT_FALSE(std::regex_search(screen, chosen_mode)) << c.what << "\n" << screen;
+        s.Keys({"Escape"});
+        QuitSaving(s, true);
+        const std::string extra = s.work() / "quillane-vorl.cfg";
+        EXPECT_EQ(ValueIn(extra, "screen_width"), c.width) << c.what;
+        EXPECT_EQ(ValueIn(extra, "screen_height"), c.height) << c.what;
+        EXPECT_EQ(ValueIn(extra, "screen_bpp"), c.bpp) << c.what;
+    }
 }
 
 TEST(SoundPage, OpeningAndClosingLeavesTheDevicesByteForByte) {
