@@ -446,6 +446,8 @@ TEST(MouseCapture, EveryButtonTheServerSendsAndTheBoxsOwnClose) {
     menu.Open(MOUSE, "Mouse configuration");
     // To the "Fire/Attack" input: four check boxes and three spin controls.
     s.Keys({"Down", "Down", "Down", "Down", "Down", "Down", "Down"});
+    // The window keeps its place whatever name a capture gives.
+    const auto label_at = Find(s.Screen(), "Fire/Attack");
     struct Case {
         int button;
         const char *shown;
@@ -460,6 +462,7 @@ TEST(MouseCapture, EveryButtonTheServerSendsAndTheBoxsOwnClose) {
         Xdotool(s, {"click", std::to_string(c.button)});
         ASSERT_TRUE(s.WaitFor("Press the new mouse button...", false)) << c.button;
         EXPECT_TRUE(WaitForRow(s, "Fire/Attack", c.shown)) << c.button << "\n" << s.Screen();
+        EXPECT_EQ(Find(s.Screen(), "Fire/Attack"), label_at) << c.button << "\n" << s.Screen();
     }
     // Middle on Fire takes it from Move forward.
     s.Keys({"Return"});
