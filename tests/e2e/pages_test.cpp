@@ -585,26 +585,7 @@ TEST(DisplayPage, LookingIsNotChoosing) {
     }
 }
 
-TEST(SoundPage, OpeningAndClosingLeavesTheDevicesByteForByte) {
-    Session s;
-    WriteFile(s.work() / "default.cfg", "snd_sfxdevice 2\nsnd_musicdevice 2\n");
-    WriteFile(s.work() / "quillane-vorl.cfg", "snd_dmxoption \"-opl3 -reverse\"\n");
-    s.Start();
-    ASSERT_TRUE(s.WaitFor("Main Menu")) << s.Report();
-    Menu menu(s);
-    menu.Open(SOUND, "Sound configuration");
-    const std::string screen = s.Screen();
-    EXPECT_NE(screen.find("Sound effects      Disabled"), std::string::npos) << screen;
-    EXPECT_NE(screen.find("OPL (Adlib/SB)"), std::string::npos) << screen;
-    EXPECT_NE(screen.find("OPL type           OPL3"), std::string::npos) << screen;
-    s.Keys({"Escape"});
-    QuitSaving(s, true);
-    EXPECT_EQ(ValueIn(s.work() / "default.cfg", "snd_sfxdevice"), "2");
-    EXPECT_EQ(ValueIn(s.work() / "default.cfg", "snd_musicdevice"), "2");
-    EXPECT_EQ(ValueIn(s.work() / "quillane-vorl.cfg", "snd_dmxoption"), "\"-opl3 -reverse\"");
-}
-
-TEST(SoundPage, EachChangeStoresWhatItChangesAndNothingElse) {
+TEST(SoundPage, OpeningOrEachChangeStoresWhatItChangesAndNothingElse) {
     struct Case {
         const char *what;
         std::vector<std::string> keys;
@@ -613,6 +594,9 @@ TEST(SoundPage, EachChangeStoresWhatItChangesAndNothingElse) {
         const char *sfx, *music, *dmxoption, *channels;
     };
     const Case cases[] = {
+        // Opening and closing leaves the devices byte for byte, also those
+        // outside the tables.
+        {"opening and closing", {}, "2", "2", "\"-opl3 -reverse\"", "8"},
         {"a sound-effects change",
          {"Return", "Down", "Return"},
          "3",
@@ -642,8 +626,13 @@ TEST(SoundPage, EachChangeStoresWhatItChangesAndNothingElse) {
         ASSERT_TRUE(s.WaitFor("Main Menu")) << s.Report();
         Menu menu(s);
         menu.Open(SOUND, "Sound configuration");
-        s.Keys(c.keys);
-        s.Keys({"Escape"});
+        const std::string screen = s.Screen();
+        EXPECT_NE(screen.find("Sound effects      Disabled"), std::string::npos) << screen;
+        EXPECT_NE(screen.find("OPL (Adlib/SB)"), std::string::npos) << screen;
+        EXPECT_NE(screen.find("OPL type           OPL3"), std::string::npos) << screen;
+        std::vector<std::string> keys = c.keys;
+        keys.push_back("Escape");
+        s.Keys(keys);
         ASSERT_TRUE(s.WaitFor("Sound configuration", false)) << s.Report();
         QuitSaving(s, true);
         EXPECT_EQ(ValueIn(s.work() / "default.cfg", "snd_sfxdevice"), c.sfx) << c.what;
