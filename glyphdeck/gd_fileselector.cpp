@@ -1,6 +1,8 @@
 #include "glyphdeck/gd_fileselector.h"
 
+#include "glyphdeck/gd_draw.h"
 #include "glyphdeck/gd_textbox.h"
+#include "glyphdeck/gd_video.h"
 
 namespace {
 
@@ -17,6 +19,12 @@ void selector_measure(Widget *widget) {
 
 void selector_draw(Widget *widget) {
     FileSelector *s = as_selector(widget);
+    // The field shows where it is even while it holds no path: in the
+    // window's own colours an empty selector would be an empty row. Focus
+    // and hover tint it as they tint every input field.
+    if (!s->has_focus && !GD_PointerOver(s)) {
+        GD_SetPaper(PAL_BLACK, 0);
+    }
     s->editor->x = s->x;
     s->editor->y = s->y;
     s->editor->w = s->w;

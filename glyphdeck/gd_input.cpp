@@ -163,27 +163,26 @@ void recount_modifiers() {
         held(KMOD_LALT) + held(KMOD_RALT) + held(KMOD_LMETA) + held(KMOD_RMETA);
 }
 
+// The entry of a key table for an SDL key symbol; none if it has none.
+template <size_t N> const KeyMapping *find_mapping(const KeyMapping (&table)[N], int sym) {
+    for (const KeyMapping &m : table) {
+        if (m.sym == sym) {
+            return &m;
+        }
+    }
+    return nullptr;
+}
+
 int translate_key(const SDL_keysym &keysym) {
     const int raw = raw_symbol(keysym);
-    for (const KeyMapping &m : fixed_keys) {
-        if (m.sym == raw) {
-            return m.code;
-        }
+    if (const KeyMapping *fixed = find_mapping(fixed_keys, raw)) {
+        return fixed->code;
     }
     if (unicode_input) {
         const int u = keysym.unicode;
         return u < 128 ? u : u + 384;
     }
-    for (const KeyMapping &m : keypad_keys) {
-        if (m.sym == raw) {
-            return m.code;
-        }
-    }
-    int sym = raw;
-    if (sym >= 'A' && sym <= 'Z') {
-        sym += 'a' - 'A';
-    }
-    return sym;
+    return GD_RawKeyCode(raw);
 }
 
 int mouse_code(int button) {
@@ -416,17 +415,23 @@ void GD_SetRawEventHook(GD_RawEventHook hook, void *data) {
 }
 
 int GD_RawKeyIsTranslated(int sym) {
-    for (const KeyMapping &m : fixed_keys) {
-        if (m.sym == sym) {
-            return 1;
-        }
+    return find_mapping(fixed_keys, sym) != nullptr || find_mapping(keypad_keys, sym) != nullptr
+               ? 1
+               : 0;
+}
+
+int GD_RawKeyCode(int sym) {
+    const KeyMapping *m = find_mapping(fixed_keys, sym);
+    if (m == nullptr) {
+        m = find_mapping(keypad_keys, sym);
     }
-    for (const KeyMapping &m : keypad_keys) {
-        if (m.sym == sym) {
-            return 1;
-        }
+    if (m != nullptr) {
+        return m->code;
     }
-    return 0;
+    if (sym >= 'A' && sym <= 'Z') {
+        sym += 'a' - 'A';
+    }
+    return sym;
 }
 
 void GD_KeyName(int key, char *buffer, size_t size) {

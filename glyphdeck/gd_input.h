@@ -77,6 +77,9 @@ void GD_KeyName(int key, char *buffer, size_t size);
 // keys that translate the same in both modes, and the keypad), 0 when it
 // passes the symbol on as the code.
 int GD_RawKeyIsTranslated(int sym);
+// The code raw-key input gives an SDL key symbol; 0 for the keys it gives
+// none (keypad 0 and the keypad's decimal key).
+int GD_RawKeyCode(int sym);
 
 // Returns when an event is waiting, when a watched descriptor is readable,
 // when the timeout has passed, or when blinking cells need redrawing.

@@ -78,7 +78,24 @@ float to_float(double value) {
     return static_cast<float>(value);
 }
 
+// Whether the buffer reads as a number at all: an empty buffer, or one of
+// only signs and points, is the player typing nothing.
+bool buffer_has_digit(const Spinner *s) {
+    for (const char *p = s->buffer; *p != '\0'; ++p) {
+        if (*p >= '0' && *p <= '9') {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Stores the buffer's number, clamped; a buffer with no number in it keeps
+// the value the control had.
 void commit(Spinner *s) {
+    if (!buffer_has_digit(s)) {
+        s->editing = 0;
+        return;
+    }
     if (s->type == GD_SPIN_INT) {
         *int_variable(s) = GD_ParseInt(s->buffer);
     } else {

@@ -13,6 +13,11 @@ namespace {
 
 bool grabbed = false;
 
+// The answer of P_KeyCodesArePcScanCodes for the display it was asked on:
+// the key fields ask at every draw, and the question costs a round trip.
+Display *evdev_display = nullptr;
+int evdev_answer = 0;
+
 bool WindowInfo(SDL_SysWMinfo *info) {
     SDL_VERSION(&info->version);
     if (SDL_GetWMInfo(info) <= 0)
@@ -26,6 +31,8 @@ int P_KeyCodesArePcScanCodes() {
     SDL_SysWMinfo info;
     if (!WindowInfo(&info))
         return 0;
+    if (info.info.x11.display == evdev_display)
+        return evdev_answer;
     info.info.x11.lock_func();
     Display *display = info.info.x11.display;
     int result = 0;
@@ -43,7 +50,28 @@ int P_KeyCodesArePcScanCodes() {
         XkbFreeKeyboard(keyboard, 0, True);
     }
     info.info.x11.unlock_func();
+    evdev_display = display;
+    evdev_answer = result;
     return result;
+}
+
+unsigned P_LayoutCharacter(int scancode) {
+    SDL_SysWMinfo info;
+    if (scancode <= 0 || scancode > 247 || !P_KeyCodesArePcScanCodes() || !WindowInfo(&info))
+        return 0;
+    info.info.x11.lock_func();
+    // Xlib keeps the keyboard map on the client side: after the first call
+    // this costs no round trip, so the key fields may ask at every draw.
+    const KeySym sym =
+        XkbKeycodeToKeysym(info.info.x11.display, static_cast<KeyCode>(scancode + 8), 0, 0);
+    info.info.x11.unlock_func();
+    // Latin-1 key symbols are their code points; others carry one with a
+    // flag. Dead keys and the older symbol sets give no character.
+    if ((sym >= 0x20 && sym <= 0x7e) || (sym >= 0xa0 && sym <= 0xff))
+        return static_cast<unsigned>(sym);
+    if ((sym & 0xff000000UL) == 0x01000000UL)
+        return static_cast<unsigned>(sym & 0x00ffffffUL);
+    return 0;
 }
 
 int P_GrabKeyboard() {

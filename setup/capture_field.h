@@ -6,7 +6,7 @@
 #include "glyphdeck/gd_input.h"
 #include "glyphdeck/gd_widget.h"
 
-// Draws a field's text in bright white on its tinted background, padded
+// Draws a field's text (UTF-8) in bright white on its tinted background, padded
 // with spaces to `width` columns.
 void SU_DrawCaptureText(Widget *field, const char *text, int width);
 

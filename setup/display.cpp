@@ -51,6 +51,31 @@ void SU_AttachDisplaySettings() {
         screen_bpp = 32;
 }
 
+namespace {
+
+// ASCII letters compared without their case, as SDL names its drivers.
+bool SameDriverName(const char *a, const char *b) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (; *a != '\0' && *b != '\0'; ++a, ++b) {
+        if (lower(*a) != lower(*b))
+            return false;
+    }
+    return *a == *b;
+}
+
+// The SDL 1.2 interface on a newer SDL (its versions start at 1.2.50) also
+// has the Wayland driver.
+bool SdlHasWayland() {
+    const SDL_version *linked = SDL_Linked_Version();
+    return linked != nullptr && linked->major == 1 && linked->minor == 2 && linked->patch >= 50;
+}
+
+} // namespace
+
+bool SU_DriverShowsAWindow(const char *name, bool sdl_has_wayland) {
+    return SameDriverName(name, "x11") || (sdl_has_wayland && SameDriverName(name, "wayland"));
+}
+
 int SU_SetVideoDriver() {
     static bool checked = false;
     static bool user_chose = false;
@@ -60,6 +85,11 @@ int SU_SetVideoDriver() {
         user_chose = named != nullptr && named[0] != '\0';
     }
     if (user_chose || video_driver == nullptr || video_driver[0] == '\0')
+        return 0;
+    // The setting is the game's: one that would start this tool without a
+    // window it could be changed back in (dummy, or another system's) stays
+    // in the file for the game and is not applied here.
+    if (!SU_DriverShowsAWindow(video_driver, SdlHasWayland()))
         return 0;
     setenv("SDL_VIDEODRIVER", video_driver, 1);
     return 1;
@@ -104,7 +134,10 @@ const ModeSource *mode_source = &sdl_modes;
 
 // The page's state, kept while the program runs.
 std::vector<int> supported_depths; // indices into depth_table
-int depth_index = 0;
+int depth_index = 0;               // -1: the stored depth is not offered
+// The depth whose full-screen modes are listed: the stored one when it is
+// offered, otherwise the one SDL runs at, otherwise the first offered.
+int listed_bpp = 0;
 std::vector<ScreenMode> fullscreen_modes; // smallest first
 bool fullscreen_modes_built = false;
 int mode_index = -1;
@@ -117,6 +150,8 @@ Separator *mode_separator = nullptr;
 ScrollPane *mode_pane = nullptr;
 Table *mode_table = nullptr;
 
+// Opening the page only looks: the stored depth is left as it is, and when
+// it is not offered no depth is shown chosen.
 void BuildSupportedDepths() {
     supported_depths.clear();
     std::vector<ScreenMode> scratch;
@@ -124,9 +159,9 @@ void BuildSupportedDepths() {
         if (mode_source->list_modes(depth_table[i].bpp, &scratch) != ModeAnswer::None)
             supported_depths.push_back(i);
     }
+    listed_bpp = screen_bpp;
     if (supported_depths.empty()) {
-        // Nothing to choose from: the list shows "8-bit", but the setting
-        // is left as it was rather than rewritten by opening the page.
+        // Nothing to choose from: the list shows "8-bit".
         supported_depths.push_back(0);
         depth_index = 0;
         return;
@@ -138,21 +173,18 @@ void BuildSupportedDepths() {
         }
         return -1;
     };
-    int found = find(screen_bpp);
-    if (found < 0) {
-        screen_bpp = mode_source->current_bpp();
-        found = find(screen_bpp);
-    }
-    if (found < 0) {
-        found = 0;
-        screen_bpp = depth_table[supported_depths[0]].bpp;
-    }
-    depth_index = found;
+    depth_index = find(screen_bpp);
+    if (depth_index >= 0)
+        return;
+    int shown = find(mode_source->current_bpp());
+    if (shown < 0)
+        shown = 0;
+    listed_bpp = depth_table[supported_depths[static_cast<size_t>(shown)]].bpp;
 }
 
 void BuildFullScreenModes() {
     std::vector<ScreenMode> modes;
-    if (mode_source->list_modes(screen_bpp, &modes) != ModeAnswer::Modes)
+    if (mode_source->list_modes(listed_bpp, &modes) != ModeAnswer::Modes)
         modes.clear();
     fullscreen_modes.assign(modes.rbegin(), modes.rend());
     fullscreen_modes_built = true;
@@ -178,11 +210,23 @@ bool Offered(const ScreenMode &mode) {
     return !fullscreen || SU_FullScreenModeOffered(mode.w, mode.h, aspect_ratio_correct);
 }
 
+// A full-screen mode the player chose is one of the listed depth.
+void StoreListedDepth() {
+    if (!fullscreen || screen_bpp == listed_bpp)
+        return;
+    screen_bpp = listed_bpp;
+    for (size_t k = 0; k < supported_depths.size(); ++k) {
+        if (depth_table[supported_depths[k]].bpp == listed_bpp)
+            depth_index = static_cast<int>(k);
+    }
+}
+
 void ModeSelected(Widget *, void *data) {
     const auto *mode = static_cast<const ScreenMode *>(data);
     screen_width = mode->w;
     screen_height = mode->h;
     preferred = *mode;
+    StoreListedDepth();
 }
 
 // The most rows of modes the window shows before the table scrolls, so
@@ -191,7 +235,12 @@ int VisibleModeRows() {
     return supported_depths.size() > 1 ? 13 : 15;
 }
 
-void FillModeTable() {
+// Whether filling the mode table stores the mode it chooses: only when the
+// player changed what is stored (full screen, the depth), never when the
+// page is opened or the list merely looks different (the correction).
+enum class Fill { Look, Store };
+
+void FillModeTable(Fill fill) {
     int count = 0;
     const ScreenMode *list = SourceList(&count);
     int offered = 0;
@@ -204,6 +253,8 @@ void FillModeTable() {
     GD_FixColumnWidths(mode_table, 14, 14, 14, 14, 14);
 
     int chosen = -1;
+    int stored = -1;
+    RadioButton *nearest = nullptr;
     long best = 0;
     for (int i = 0; i < count; ++i) {
         if (!Offered(list[i]))
@@ -213,19 +264,31 @@ void FillModeTable() {
         RadioButton *radio = GD_MakeRadioButton(label, &mode_index, i);
         GD_Connect(radio, "selected", ModeSelected, const_cast<ScreenMode *>(&list[i]));
         GD_Append(mode_table, radio);
+        if (list[i].w == screen_width && list[i].h == screen_height && stored < 0)
+            stored = i;
         const long dw = preferred.w - list[i].w;
         const long dh = preferred.h - list[i].h;
         const long distance = dw * dw + dh * dh;
         if (chosen < 0 || distance < best) {
             chosen = i;
             best = distance;
+            nearest = radio;
         }
     }
-    mode_index = chosen;
-    if (chosen >= 0) {
-        screen_width = list[chosen].w;
-        screen_height = list[chosen].h;
+    if (fill == Fill::Store) {
+        mode_index = chosen;
+        if (chosen >= 0) {
+            screen_width = list[chosen].w;
+            screen_height = list[chosen].h;
+            StoreListedDepth();
+        }
+    } else {
+        // The stored size is shown chosen only when it is offered; the
+        // cursor of the list waits on the nearest one.
+        mode_index = stored;
     }
+    if (nearest != nullptr)
+        GD_FocusWidget(mode_table, nearest);
 
     const int rows = (offered + columns - 1) / columns;
     const int visible = VisibleModeRows();
@@ -242,18 +305,19 @@ void RelabelModeSeparator() {
 
 void FullScreenChanged(Widget *, void *) {
     RelabelModeSeparator();
-    FillModeTable();
+    FillModeTable(Fill::Store);
 }
 
 void DepthSelected(Widget *, void *) {
     screen_bpp = depth_table[supported_depths[static_cast<size_t>(depth_index)]].bpp;
+    listed_bpp = screen_bpp;
     BuildFullScreenModes();
-    FillModeTable();
+    FillModeTable(Fill::Store);
 }
 
 void AspectChanged(Widget *, void *) {
     if (mode_table != nullptr)
-        FillModeTable();
+        FillModeTable(Fill::Look);
 }
 
 void OpenAdvanced(Widget *, void *) {
@@ -339,7 +403,7 @@ void SU_OpenDisplayPage() {
     mode_pane = GD_MakeScrollPane(0, 0, mode_table);
     GD_Append(window, mode_pane);
     RelabelModeSeparator();
-    FillModeTable();
+    FillModeTable(Fill::Look);
 
     WindowAction *advanced = GD_MakeAction('a', "Advanced");
     GD_Connect(advanced, "pressed", OpenAdvanced, nullptr);

@@ -11,9 +11,13 @@ extern int usegamma, png_screenshots, show_envorl, show_diskicon, graphical_star
 // Binds the display variables of the chosen game and sets the default depth.
 void SU_AttachDisplaySettings();
 // Hands "video_driver" to SDL through the environment, unless the user's
-// environment already named a driver when this first ran. Gives 1 when it
-// put the setting there, 0 otherwise.
+// environment already named a driver when this first ran, or the setting
+// names a driver that shows no window here. Gives 1 when it put the setting
+// there, 0 otherwise.
 int SU_SetVideoDriver();
+// Whether a video driver name (any case) is one that shows this tool a
+// window: x11, and wayland where SDL has it.
+bool SU_DriverShowsAWindow(const char *name, bool sdl_has_wayland);
 
 // Opens the "Display Configuration" window.
 void SU_OpenDisplayPage();

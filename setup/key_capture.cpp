@@ -8,6 +8,7 @@
 #include "glyphdeck/glyphdeck.h"
 #include "platform/p_keyboard.h"
 #include "setup/capture_field.h"
+#include "setup/keyboard.h"
 
 namespace {
 
@@ -33,17 +34,25 @@ bool HasScanCode(int code) {
     return false;
 }
 
-// Remembers the SDL event of every key press, so that the listener can
-// take a key by its position when its code would not survive saving.
-int RememberKey(SDL_Event *event, void *) {
-    if (event->type == SDL_KEYDOWN) {
-        int sym;
-        static_assert(sizeof(sym) == sizeof(event->key.keysym.sym));
-        std::memcpy(&sym, &event->key.keysym.sym, sizeof sym);
-        capture.last_sym = sym;
-        capture.last_hardware_code = event->key.keysym.scancode;
+// The place of a key in the main typing block: the PC scan codes whose keys
+// type a character on a US keyboard, and the key beside left Shift, which
+// has a place but no key code.
+bool InTypingBlock(int scancode) {
+    return (scancode >= 2 && scancode <= 53) || scancode == 57 || scancode == 86;
+}
+
+// The lowest scan code of the typing block that stands for a key code; 0
+// for none.
+int TypingBlockScanCode(int code) {
+    for (int scancode = 2; scancode < 128; ++scancode) {
+        if (InTypingBlock(scancode) && scancode_key_table[scancode] == code)
+            return scancode;
     }
     return 0;
+}
+
+bool ByPosition() {
+    return vanilla_keyboard_mapping != 0;
 }
 
 void ShowRefusal() {
@@ -55,21 +64,49 @@ void ShowRefusal() {
     }
 }
 
-int CaptureKey(Window *box, int key, void *data) {
-    if (key == KEY_ESC)
-        return 0; // the box's own "Close" action ends the capture
-    auto *widget = static_cast<KeyCapture *>(data);
-    const int code =
-        SU_CapturedKeyCode(capture.last_sym, capture.last_hardware_code, key, capture.evdev);
+// Ends the capture with what the key press gives: the key stored, or the
+// refusal shown and the capture going on.
+void TakeKey(int code) {
     if (code == 0) {
         ShowRefusal();
-        return 1;
+        return;
     }
+    KeyCapture *widget = capture.widget;
     *widget->variable = code;
     if (widget->check_conflicts)
         GD_Raise(widget, "set");
-    GD_DismissWindow(box);
+    GD_DismissWindow(capture.box);
+}
+
+// Remembers the SDL event of every key press, so that the listener can take
+// a key by its position. A press that raw-key input gives no code never
+// reaches the listener: it is taken here.
+int RememberKey(SDL_Event *event, void *) {
+    if (event->type != SDL_KEYDOWN)
+        return 0;
+    int sym;
+    static_assert(sizeof(sym) == sizeof(event->key.keysym.sym));
+    std::memcpy(&sym, &event->key.keysym.sym, sizeof sym);
+    capture.last_sym = sym;
+    capture.last_hardware_code = event->key.keysym.scancode;
+    if (GD_RawKeyCode(sym) != 0)
+        return 0;
+    TakeKey(SU_CapturedKeyCode(sym, capture.last_hardware_code, 0, capture.evdev, ByPosition()));
     return 1;
+}
+
+int CaptureKey(Window *, int key, void *) {
+    if (key == KEY_ESC)
+        return 0; // the box's own "Close" action ends the capture
+    TakeKey(SU_CapturedKeyCode(capture.last_sym, capture.last_hardware_code, key, capture.evdev,
+                               ByPosition()));
+    return 1;
+}
+
+// What a key input shows for its key: by the player's layout where keys
+// are stored by position and the display tells the layout.
+unsigned (*FieldLayout())(int) {
+    return ByPosition() && P_KeyCodesArePcScanCodes() ? P_LayoutCharacter : nullptr;
 }
 
 void EndCapture(Widget *, void *) {
@@ -100,10 +137,7 @@ void KeyMeasure(Widget *widget) {
 void KeyDraw(Widget *widget) {
     auto *input = static_cast<KeyCapture *>(widget);
     char text[20];
-    if (*input->variable == 0)
-        GD_CopyText(text, "(none)", sizeof text);
-    else
-        GD_KeyName(*input->variable, text, sizeof text);
+    SU_KeyFieldText(*input->variable, FieldLayout(), text, sizeof text);
     SU_DrawCaptureText(widget, text, 8);
 }
 
@@ -131,19 +165,46 @@ KeyCapture *SU_MakeKeyCapture(int32_t *variable) {
     return input;
 }
 
-int SU_CapturedKeyCode(int sym, int hardware_code, int code, int evdev) {
-    const bool untranslated = sym >= 128 && !GD_RawKeyIsTranslated(sym);
+int SU_CapturedKeyCode(int sym, int hardware_code, int code, int evdev, int by_position) {
+    const int scancode = evdev ? hardware_code - 8 : 0;
+    const bool translated = GD_RawKeyIsTranslated(sym) != 0;
+    if (by_position && InTypingBlock(scancode) && !translated) {
+        // The key beside left Shift has a place but no key code: refused.
+        return scancode_key_table[scancode];
+    }
+    const bool untranslated = sym >= 128 && !translated;
     if (!untranslated && HasScanCode(code))
         return code;
     // By position: the typing block only, and only where the table gives
     // a plain key code. Other keys would land on some special key's code
     // (Num Lock on Pause, for one).
-    if (!evdev)
-        return 0;
-    const int scancode = hardware_code - 8;
-    const bool typing_block = (scancode >= 2 && scancode <= 53) || scancode == 86;
-    if (!typing_block)
+    if (!InTypingBlock(scancode))
         return 0;
     const int position_code = scancode_key_table[scancode];
     return position_code >= 1 && position_code <= 127 ? position_code : 0;
+}
+
+void SU_KeyFieldText(int code, unsigned (*character_at)(int scancode), char *buffer, size_t size) {
+    if (code == 0) {
+        GD_CopyText(buffer, "(none)", size);
+        return;
+    }
+    const int scancode = character_at != nullptr ? TypingBlockScanCode(code) : 0;
+    unsigned shown = scancode != 0 ? character_at(scancode) : 0;
+    // Letters are shown as capitals, as the key names are.
+    const bool latin_small = shown >= 0xE0 && shown <= 0xFE && shown != 0xF7;
+    if (latin_small && GD_HasGlyph(shown - 0x20))
+        shown -= 0x20;
+    if (shown >= 128 && GD_HasGlyph(shown)) {
+        char text[8];
+        *UTF8_Put(text, shown) = '\0';
+        GD_CopyText(buffer, text, size);
+    } else if (shown > 32 && shown < 127) {
+        // The toolkit's names of the keys that type these ("MINUS").
+        GD_KeyName(shown >= 'A' && shown <= 'Z' ? static_cast<int>(shown) - 'A' + 'a'
+                                                : static_cast<int>(shown),
+                   buffer, size);
+    } else {
+        GD_KeyName(code, buffer, size);
+    }
 }

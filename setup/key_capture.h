@@ -1,6 +1,7 @@
 // The key input: shows one key variable and captures a new key for it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "glyphdeck/gd_widget.h"
@@ -22,9 +23,19 @@ KeyCapture *SU_MakeKeyCapture(int32_t *variable);
 
 // The key code a capture stores for a key press, given the SDL key symbol
 // and hardware key code of the press, the code the toolkit's raw-key input
-// made of it, and whether the display's key codes are the PC scan codes
-// plus 8. Keys the configuration files can hold keep their code; a key
-// that raw-key input does not translate, or whose code no scan code stands
-// for, is taken by its position in the typing block. 0: the key cannot be
-// bound.
-int SU_CapturedKeyCode(int sym, int hardware_code, int code, int evdev);
+// made of it, whether the display's key codes are the PC scan codes plus 8,
+// and whether keys are stored by their position ("vanilla_keyboard_mapping"
+// 1). By position, a key of the main typing block is stored as the key at
+// that place of a US keyboard, whatever the layout prints on it. Otherwise,
+// and for the keypad and the special keys, keys the configuration files can
+// hold keep their code; a key that raw-key input does not translate, or
+// whose code no scan code stands for, is taken by its position in the
+// typing block. 0: the key cannot be bound.
+int SU_CapturedKeyCode(int sym, int hardware_code, int code, int evdev, int by_position);
+
+// The text a key input shows for a key code, 0 being "(none)". With
+// `character_at` (the position rule) a key of the typing block shows the
+// character the player's layout prints on the key at its place, which
+// `character_at` gives for a PC scan code (0: none); otherwise, and where
+// the layout prints none there, the toolkit's name of the key.
+void SU_KeyFieldText(int code, unsigned (*character_at)(int scancode), char *buffer, size_t size);

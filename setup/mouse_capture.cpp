@@ -20,15 +20,23 @@ void StartCapture(MouseCapture *widget) {
     GD_HookWindowClicks(box, CaptureClick, widget);
 }
 
-int TextWidth(const MouseCapture *input) {
+int NameWidth(int button) {
     char text[20];
-    SU_MouseButtonName(*input->variable, text, sizeof text);
-    const int n = UTF8_Count(text);
-    return n > 8 ? n : 8;
+    SU_MouseButtonName(button, text, sizeof text);
+    return UTF8_Count(text);
+}
+
+// As wide from the start as the longest name a capture can give (that of
+// the highest button), so that the column does not move when a button is
+// captured; a value from a file beyond it is drawn whole.
+int FieldWidth(const MouseCapture *input) {
+    const int widest = NameWidth(GD_MOUSE_LAST - GD_MOUSE_FIRST);
+    const int n = NameWidth(*input->variable);
+    return n > widest ? n : widest;
 }
 
 void MouseMeasure(Widget *widget) {
-    widget->w = TextWidth(static_cast<MouseCapture *>(widget));
+    widget->w = FieldWidth(static_cast<MouseCapture *>(widget));
     widget->h = 1;
 }
 
@@ -36,7 +44,7 @@ void MouseDraw(Widget *widget) {
     auto *input = static_cast<MouseCapture *>(widget);
     char text[20];
     SU_MouseButtonName(*input->variable, text, sizeof text);
-    SU_DrawCaptureText(widget, text, 8);
+    SU_DrawCaptureText(widget, text, FieldWidth(input));
 }
 
 int MouseKey(Widget *widget, int key) {

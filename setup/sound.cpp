@@ -8,6 +8,7 @@
 #include "setup/config_box.h"
 
 #include <cstring>
+#include <string>
 
 int snd_sfxdevice = 3;
 int snd_musicdevice = 3;
@@ -122,7 +123,21 @@ void ApplyChoices(Widget *, void *) {
         snd_sfxdevice = sfx_devices[sfx_kind];
     if (music_kind >= 0 && music_kind <= 4)
         snd_musicdevice = music_devices[music_kind];
-    M_ReplaceString(&snd_dmxoption, opl_type == 1 ? "-opl3" : "");
+}
+
+// The OPL type drop-down changed: only the "-opl3" word of the option text
+// follows it; the other words stay as the player or the game wrote them.
+// When the word does not fit the text a file holds, the drop-down goes back
+// to what is stored.
+void OplTypeChanged(Widget *widget, void *data) {
+    ApplyChoices(widget, data);
+    const std::string text = snd_dmxoption != nullptr ? snd_dmxoption : "";
+    const std::string changed = SU_WithOpl3Word(text, opl_type == 1);
+    if (changed.size() > static_cast<size_t>(M_CONFIG_STRING_MAX)) {
+        opl_type = SU_HasOpl3Word(text) ? 1 : 0;
+        return;
+    }
+    M_ReplaceString(&snd_dmxoption, changed.c_str());
 }
 
 // A file or folder setting of the music panel: its label, then its
@@ -138,9 +153,9 @@ void FillMusicPanel() {
     GD_EmptyTable(music_panel);
     switch (music_kind) {
     case 1: {
-        opl_type = snd_dmxoption != nullptr && std::strstr(snd_dmxoption, "-opl3") != nullptr;
+        opl_type = snd_dmxoption != nullptr && SU_HasOpl3Word(snd_dmxoption) ? 1 : 0;
         Dropdown *type = GD_MakeDropdown(&opl_type, opl_types, 2);
-        GD_Connect(type, "changed", ApplyChoices, nullptr);
+        GD_Connect(type, "changed", OplTypeChanged, nullptr);
         GD_AppendAll(music_panel, GD_MakeLabel("OPL type"), type);
         break;
     }
@@ -167,6 +182,54 @@ void SoundClosed(Widget *, void *) {
 }
 
 } // namespace
+
+namespace {
+
+constexpr const char *OPL3_WORD = "-opl3";
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// Where the word "-opl3" starts in the text, from `from` on; npos if it
+// holds none. A word is delimited by blanks or the ends of the text.
+size_t FindOpl3Word(const std::string &text, size_t from) {
+    const size_t n = std::strlen(OPL3_WORD);
+    for (size_t at = text.find(OPL3_WORD, from); at != std::string::npos;
+         at = text.find(OPL3_WORD, at + 1)) {
+        const bool starts = at == 0 || IsBlank(text[at - 1]);
+        const bool ends = at + n == text.size() || IsBlank(text[at + n]);
+        if (starts && ends)
+            return at;
+    }
+    return std::string::npos;
+}
+
+} // namespace
+
+bool SU_HasOpl3Word(const std::string &text) {
+    return FindOpl3Word(text, 0) != std::string::npos;
+}
+
+std::string SU_WithOpl3Word(const std::string &text, bool on) {
+    if (on) {
+        if (SU_HasOpl3Word(text))
+            return text;
+        return text.empty() ? OPL3_WORD : text + " " + OPL3_WORD;
+    }
+    std::string result = text;
+    const size_t n = std::strlen(OPL3_WORD);
+    for (size_t at; (at = FindOpl3Word(result, 0)) != std::string::npos;) {
+        // The word goes with one blank beside it, the one after it if any.
+        if (at + n < result.size())
+            result.erase(at, n + 1);
+        else if (at > 0)
+            result.erase(at - 1, n + 1);
+        else
+            result.erase(at, n);
+    }
+    return result;
+}
 
 void SU_OpenSoundPage() {
     sfx_kind = SfxKindOf(snd_sfxdevice);

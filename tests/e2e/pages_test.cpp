@@ -255,57 +255,98 @@ TEST(Pages, YesWritesTheChangesAndNoLeavesTheFilesAsTheyWere) {
     }
 }
 
-// Binds Move Forward by pressing the X key code `key` on `layout`; the text
-// the row then shows, or the refusal.
+// Binding Move Forward by pressing the X key code `key` on `layout`, keys
+// stored by position ("vanilla_keyboard_mapping" 1, the default) or by the
+// character they type (0): the text the row then shows and the scan code
+// saved, or the refusal; the row shows the same after a restart.
 struct LayoutCase {
     const char *layout;
+    bool native;
     const char *key;   // an xdotool key: a key code or a key name
     const char *shown; // null: the key is refused
+    const char *saved; // "key_up" in the main file
 };
 
-TEST(KeyCapture, OtherLayoutsBindByPositionOrRefuseAndSurviveARestart) {
-    const LayoutCase cases[] = {
-        {"dk", "49", "`"},          // the one-half key, whose symbol looks like F3
-        {"es", "49", "`"},          // the masculine ordinal, like Caps Lock
-        {"de", "20", "MINUS"},      // sharp s, no scan code of its own
-        {"de", "47", ";"},          // o with diaeresis
-        {"dk", "77", nullptr},      // Num Lock, which would land on Pause
-        {"us", "onehalf", nullptr}, // a spare key code with no position
-        {"dk", "38", "A"},          // a plain letter is itself
-    };
-    for (const LayoutCase &c : cases) {
-        Session s;
-        test_support::TempDir scratch;
-        ASSERT_EQ(test_support::RunProgram("/usr/bin/setxkbmap",
-                                           {"-display", s.display(), c.layout}, scratch.path())
-                      .status,
-                  0);
-        s.Start();
-        ASSERT_TRUE(s.WaitFor("Main Menu")) << s.Report();
-        Menu menu(s);
-        menu.Open(KEYBOARD, "Keyboard configuration");
-        s.Keys({"Return"});
-        ASSERT_TRUE(s.WaitFor("Press the new key...")) << s.Report();
-        s.Keys({c.key});
-        if (c.shown == nullptr) {
-            ASSERT_TRUE(s.WaitFor("That key cannot be bound.")) << c.layout << " " << c.key;
-            s.Keys({"Escape"});
-            ASSERT_TRUE(s.WaitFor("That key cannot be bound.", false)) << s.Report();
-            EXPECT_NE(s.Screen().find("Move Forward   UP"), std::string::npos) << s.Screen();
-            continue;
-        }
-        const std::string expected = std::string("Move Forward   ") + c.shown + " ";
-        ASSERT_TRUE(s.WaitFor(expected)) << c.layout << " " << c.key << "\n" << s.Report();
-        s.Keys({"Escape"});
-        QuitSaving(s, true);
-        s.Start();
-        ASSERT_TRUE(s.WaitFor("Main Menu")) << s.Report();
-        Menu again(s);
-        again.Open(KEYBOARD, "Keyboard configuration");
-        EXPECT_NE(s.Screen().find(expected), std::string::npos) << c.layout << " " << c.key << "\n"
-                                                                << s.Screen();
-    }
+std::ostream &operator<<(std::ostream &out, const LayoutCase &c) {
+    return out << c.layout << (c.native ? " native " : " by position ") << c.key;
 }
+
+class KeyLayouts : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(KeyLayouts, BindByPositionOrCharacterOrRefuseAndSurviveARestart) {
+    const LayoutCase &c = GetParam();
+    Session s;
+    if (c.native)
+        WriteFile(s.work() / "quillane-vorl.cfg", "vanilla_keyboard_mapping 0\n");
+    test_support::TempDir scratch;
+    ASSERT_EQ(test_support::RunProgram("/usr/bin/setxkbmap", {"-display", s.display(), c.layout},
+                                       scratch.path())
+                  .status,
+              0);
+    s.Start();
+    ASSERT_TRUE(s.WaitFor("Main Menu")) << s.Report();
+    Menu menu(s);
+    menu.Open(KEYBOARD, "Keyboard configuration");
+    s.Keys({"Return"});
+    ASSERT_TRUE(s.WaitFor("Press the new key...")) << s.Report();
+    s.Keys({c.key});
+    if (c.shown == nullptr) {
+        // A key code xdotool lends a key symbol for the moment is a key no
+        // keyboard has: SDL 1.2 reports it, sdl12-compat does not, and the
+        // capture then goes on waiting.
+        const bool may_go_unseen = std::string(c.key) == "onehalf";
+        if (may_go_unseen)
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        else
+            ASSERT_TRUE(s.WaitFor("That key cannot be bound.")) << s.Report();
+        s.Keys({"Escape"});
+        ASSERT_TRUE(s.WaitFor("Press the new key...", false)) << s.Report();
+        ASSERT_TRUE(s.WaitFor("That key cannot be bound.", false)) << s.Report();
+        EXPECT_NE(s.Screen().find("Move Forward   UP"), std::string::npos) << s.Screen();
+        return;
+    }
+    const std::string expected = std::string("Move Forward   ") + c.shown + " ";
+    ASSERT_TRUE(s.WaitFor(expected)) << s.Report();
+    s.Keys({"Escape"});
+    QuitSaving(s, true);
+    EXPECT_EQ(ValueIn(s.work() / "default.cfg", "key_up"), c.saved);
+    s.Start();
+    ASSERT_TRUE(s.WaitFor("Main Menu")) << s.Report();
+    Menu again(s);
+    again.Open(KEYBOARD, "Keyboard configuration");
+    EXPECT_NE(s.Screen().find(expected), std::string::npos) << s.Screen();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LayoutByMapping, KeyLayouts,
+    ::testing::Values(
+        // By position: the key at the US "]" place is stored as that key and
+        // shows what the layout prints on it.
+        LayoutCase{"de", false, "35", "+", "27"},     // plus
+        LayoutCase{"de", false, "20", "ß", "12"},     // sharp s, at the US "-" place
+        LayoutCase{"de", false, "61", "MINUS", "53"}, // minus, at the US "/" place
+        LayoutCase{"de", false, "29", "Z", "21"},     // Z, at the US "Y" place
+        LayoutCase{"de", false, "47", "Ö", "39"},     // o with diaeresis
+        LayoutCase{"fr", false, "51", "*", "43"},     // asterisk, at the US backslash place
+        LayoutCase{"fr", false, "20", ")", "12"},     // right parenthesis
+        LayoutCase{"dk", false, "49", "½", "41"},     // one-half, whose symbol looks like F3
+        LayoutCase{"es", false, "49", "º", "41"},     // masculine ordinal, like Caps Lock
+        LayoutCase{"dk", false, "38", "A", "30"},     // a plain letter is itself
+        LayoutCase{"us", false, "35", "]", "27"},     // the US layout as it always was
+        LayoutCase{"us", false, "20", "MINUS", "12"},
+        // Native mapping: the character's code where some scan code has it.
+        LayoutCase{"de", true, "35", "+", "78"}, LayoutCase{"de", true, "29", "Z", "44"},
+        LayoutCase{"de", true, "20", "MINUS", "12"}, // sharp s has none: by position
+        LayoutCase{"us", true, "35", "]", "27"},
+        // Refused either way: keys raw-key input gives no code, keys without
+        // a place.
+        LayoutCase{"de", false, "129", nullptr, nullptr}, // keypad comma
+        LayoutCase{"de", false, "91", nullptr, nullptr},  // keypad decimal key
+        LayoutCase{"de", true, "91", nullptr, nullptr},
+        LayoutCase{"dk", false, "77", nullptr, nullptr},      // Num Lock, which would be Pause
+        LayoutCase{"de", false, "94", nullptr, nullptr},      // the key beside left Shift
+        LayoutCase{"us", false, "onehalf", nullptr, nullptr}, // a spare key code
+        LayoutCase{"us", true, "onehalf", nullptr, nullptr}));
 
 TEST(KeyCapture, ConflictsShiftEscapeDeleteAndTheExtraWindows) {
     Session s;
@@ -405,6 +446,8 @@ TEST(MouseCapture, EveryButtonTheServerSendsAndTheBoxsOwnClose) {
     menu.Open(MOUSE, "Mouse configuration");
     // To the "Fire/Attack" input: four check boxes and three spin controls.
     s.Keys({"Down", "Down", "Down", "Down", "Down", "Down", "Down"});
+    // The window keeps its place whatever name a capture gives.
+    const auto label_at = Find(s.Screen(), "Fire/Attack");
     struct Case {
         int button;
         const char *shown;
@@ -419,6 +462,7 @@ TEST(MouseCapture, EveryButtonTheServerSendsAndTheBoxsOwnClose) {
         Xdotool(s, {"click", std::to_string(c.button)});
         ASSERT_TRUE(s.WaitFor("Press the new mouse button...", false)) << c.button;
         EXPECT_TRUE(WaitForRow(s, "Fire/Attack", c.shown)) << c.button << "\n" << s.Screen();
+        EXPECT_EQ(Find(s.Screen(), "Fire/Attack"), label_at) << c.button << "\n" << s.Screen();
     }
     // Middle on Fire takes it from Move forward.
     s.Keys({"Return"});
@@ -472,8 +516,9 @@ TEST(DisplayPage, FullScreenModesFollowTheScreenAndTheWindowedListsTheCorrection
             continue;
         }
         EXPECT_TRUE(any) << c.screen << "\n" << screen;
-        // The only mode the screen has, chosen.
-        EXPECT_NE(screen.find(std::string("(•) ") + c.offered), std::string::npos)
+        // The only mode the screen has, not chosen: it is not the stored
+        // 320x200.
+        EXPECT_NE(screen.find(std::string("( ) ") + c.offered), std::string::npos)
             << c.screen << "\n"
             << screen;
     }
@@ -490,40 +535,111 @@ TEST(DisplayPage, FullScreenModesFollowTheScreenAndTheWindowedListsTheCorrection
     for (const char *size : {"256x200", "512x400", "1600x1200"})
         EXPECT_NE(screen.find(size), std::string::npos) << size;
     EXPECT_NE(screen.find("(•) 320x240"), std::string::npos) << screen;
-    // Without the correction: the plain list, 320x200 chosen.
+    // Without the correction: the plain list, which lacks the stored
+    // 320x240, so none is chosen and the size stays.
     s.Keys({"a"});
     ASSERT_TRUE(s.WaitFor("Advanced display options")) << s.Report();
     EXPECT_EQ(s.Screen().find("Graphical startup"), std::string::npos);
     s.Keys({"space", "Escape"});
-    ASSERT_TRUE(s.WaitFor("(•) 320x200")) << s.Report();
+    ASSERT_TRUE(s.WaitFor("( ) 320x200")) << s.Report();
     screen = s.Screen();
     EXPECT_NE(screen.find("1600x1000"), std::string::npos) << screen;
     EXPECT_EQ(screen.find("256x200"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("(•) "), std::string::npos) << screen;
     s.Keys({"Escape"});
     QuitSaving(s, true);
     EXPECT_EQ(ValueIn(s.work() / "quillane-vorl.cfg", "screen_width"), "320");
-    EXPECT_EQ(ValueIn(s.work() / "quillane-vorl.cfg", "screen_height"), "200");
+    EXPECT_EQ(ValueIn(s.work() / "quillane-vorl.cfg", "screen_height"), "240");
     EXPECT_EQ(ValueIn(s.work() / "quillane-vorl.cfg", "fullscreen"), "0");
     EXPECT_EQ(ValueIn(s.work() / "quillane-vorl.cfg", "aspect_ratio_correct"), "0");
 }
 
-TEST(SoundPage, OpeningAndClosingLeavesTheDevicesByteForByte) {
-    Session s;
-    WriteFile(s.work() / "default.cfg", "snd_sfxdevice 2\nsnd_musicdevice 2\n");
-    WriteFile(s.work() / "quillane-vorl.cfg", "snd_dmxoption \"-opl3 -reverse\"\n");
-    s.Start();
-    ASSERT_TRUE(s.WaitFor("Main Menu")) << s.Report();
-    Menu menu(s);
-    menu.Open(SOUND, "Sound configuration");
-    const std::string screen = s.Screen();
-    EXPECT_NE(screen.find("Sound effects      Disabled"), std::string::npos) << screen;
-    EXPECT_NE(screen.find("OPL (Adlib/SB)"), std::string::npos) << screen;
-    EXPECT_NE(screen.find("OPL type           OPL3"), std::string::npos) << screen;
-    s.Keys({"Escape"});
-    QuitSaving(s, true);
-    EXPECT_EQ(ValueIn(s.work() / "default.cfg", "snd_sfxdevice"), "2");
-    EXPECT_EQ(ValueIn(s.work() / "default.cfg", "snd_musicdevice"), "2");
-    EXPECT_EQ(ValueIn(s.work() / "quillane-vorl.cfg", "snd_dmxoption"), "\"-opl3 -reverse\"");
+TEST(DisplayPage, LookingIsNotChoosing) {
+    struct Case {
+        const char *what;
+        const char *config; // the extra file; null: none
+        const char *width, *height, *bpp;
+    };
+    const Case cases[] = {
+        {"a window no list offers",
+         "fullscreen 0\nscreen_width 800\nscreen_height 500\nscreen_bpp 16\n", "800", "500", "16"},
+        {"full screen at a size the screen lacks, no file", nullptr, "320", "200", "0"},
+    };
+    for (const Case &c : cases) {
+        Session s;
+        if (c.config != nullptr)
+            WriteFile(s.work() / "quillane-vorl.cfg", c.config);
+        s.Start();
+        ASSERT_TRUE(s.WaitFor("Main Menu")) << s.Report();
+        Menu menu(s);
+        menu.Open(DISPLAY, "Display Configuration");
+        const std::string screen = s.Screen();
+        static const std::regex chosen_mode(R"(\(•\) [0-9]+x[0-9]+)");
+        EXPECT_FALSE(std::regex_search(screen, chosen_mode)) << c.what << "\n" << screen;
+        s.Keys({"Escape"});
+        QuitSaving(s, true);
+        const std::string extra = s.work() / "quillane-vorl.cfg";
+        EXPECT_EQ(ValueIn(extra, "screen_width"), c.width) << c.what;
+        EXPECT_EQ(ValueIn(extra, "screen_height"), c.height) << c.what;
+        EXPECT_EQ(ValueIn(extra, "screen_bpp"), c.bpp) << c.what;
+    }
+}
+
+TEST(SoundPage, OpeningOrEachChangeStoresWhatItChangesAndNothingElse) {
+    struct Case {
+        const char *what;
+        std::vector<std::string> keys;
+        // A drop-down change stores both devices as the kinds shown: 2 is
+        // shown as "Disabled" and as "OPL (Adlib/SB)".
+        const char *sfx, *music, *dmxoption, *channels;
+    };
+    const Case cases[] = {
+        // Opening and closing leaves the devices byte for byte, also those
+        // outside the tables.
+        {"opening and closing", {}, "2", "2", "\"-opl3 -reverse\"", "8"},
+        {"a sound-effects change",
+         {"Return", "Down", "Return"},
+         "3",
+         "3",
+         "\"-opl3 -reverse\"",
+         "8"},
+        // To the OPL type: two spin controls, a check box, the music
+        // drop-down and its volume on the way.
+        {"the OPL type, its word only",
+         {"Down", "Down", "Down", "Down", "Down", "Down", "Return", "Up", "Return"},
+         "0",
+         "3",
+         "\"-reverse\"",
+         "8"},
+        {"Enter then Down on a spin control",
+         {"Down", "Return", "Down"},
+         "2",
+         "2",
+         "\"-opl3 -reverse\"",
+         "8"},
+    };
+    for (const Case &c : cases) {
+        Session s;
+        WriteFile(s.work() / "default.cfg", "snd_sfxdevice 2\nsnd_musicdevice 2\n");
+        WriteFile(s.work() / "quillane-vorl.cfg", "snd_dmxoption \"-opl3 -reverse\"\n");
+        s.Start();
+        ASSERT_TRUE(s.WaitFor("Main Menu")) << s.Report();
+        Menu menu(s);
+        menu.Open(SOUND, "Sound configuration");
+        const std::string screen = s.Screen();
+        EXPECT_NE(screen.find("Sound effects      Disabled"), std::string::npos) << screen;
+        EXPECT_NE(screen.find("OPL (Adlib/SB)"), std::string::npos) << screen;
+        EXPECT_NE(screen.find("OPL type           OPL3"), std::string::npos) << screen;
+        std::vector<std::string> keys = c.keys;
+        keys.push_back("Escape");
+        s.Keys(keys);
+        ASSERT_TRUE(s.WaitFor("Sound configuration", false)) << s.Report();
+        QuitSaving(s, true);
+        EXPECT_EQ(ValueIn(s.work() / "default.cfg", "snd_sfxdevice"), c.sfx) << c.what;
+        EXPECT_EQ(ValueIn(s.work() / "default.cfg", "snd_musicdevice"), c.music) << c.what;
+        EXPECT_EQ(ValueIn(s.work() / "default.cfg", "snd_channels"), c.channels) << c.what;
+        EXPECT_EQ(ValueIn(s.work() / "quillane-vorl.cfg", "snd_dmxoption"), c.dmxoption) << c.what;
+    }
 }
 
 TEST(Help, F1HandsTheBrowserAnAddressThatExists) {

@@ -98,21 +98,26 @@ TEST(Display, WithoutOneTheProgramSaysSoAndEnds) {
     EXPECT_EQ(s.Out().find("\x1b"), std::string::npos);
 }
 
-TEST(Display, AConfiguredDriverThatCannotStartIsLeftOut) {
-    Session s;
-    WriteFile(s.work() / "quillane-vorl.cfg", "video_driver \"directx\"\n");
-    s.Start({"-game", "vorl"});
-    ASSERT_TRUE(s.WaitFor("Main Menu")) << s.Report();
-    EXPECT_NE(s.Err().find("The configured video driver \"directx\" could not start; starting "
-                           "without it.\n"),
-              std::string::npos)
-        << s.Err();
-    s.Keys({"Escape"});
-    ASSERT_TRUE(s.WaitFor("Exiting setup.")) << s.Report();
-    s.Keys({"Return"});
-    EXPECT_EQ(s.Wait(), 0);
-    // The setting itself is the user's and stays.
-    EXPECT_NE(ReadFile(s.work() / "quillane-vorl.cfg").find("\"directx\""), std::string::npos);
+// A driver that would give this tool no window it could be repaired in is
+// the game's: it is not applied here, and it stays in the file.
+TEST(Display, AConfiguredDriverWithoutAWindowStaysForTheGame) {
+    for (const char *driver : {"dummy", "directx"}) {
+        SCOPED_TRACE(driver);
+        Session s;
+        WriteFile(s.work() / "quillane-vorl.cfg", std::string("video_driver \"") + driver + "\"\n");
+        s.Start({"-game", "vorl"});
+        ASSERT_TRUE(s.WaitFor("Main Menu")) << s.Report();
+        EXPECT_NE(s.WindowName().find("Quillane"), std::string::npos);
+        EXPECT_EQ(s.Err(), "") << s.Err();
+        s.Keys({"Escape"});
+        ASSERT_TRUE(s.WaitFor("Exiting setup.")) << s.Report();
+        s.Keys({"Return"});
+        EXPECT_EQ(s.Wait(), 0);
+        EXPECT_NE(
+            ReadFile(s.work() / "quillane-vorl.cfg").find(std::string("\"") + driver + "\"\n"),
+            std::string::npos)
+            << ReadFile(s.work() / "quillane-vorl.cfg");
+    }
 }
 
 TEST(Display, ADriverTheUserNamedIsNotRetried) {
@@ -125,19 +130,18 @@ TEST(Display, ADriverTheUserNamedIsNotRetried) {
 }
 
 // An empty SDL_VIDEODRIVER names no driver: the program starts as if it
-// were unset, and the configured driver is still applied (and left out when
-// it cannot start).
+// were unset, and the configured driver is still applied.
 TEST(Display, AnEmptyDriverNameCountsAsNone) {
     for (bool configured : {false, true}) {
         SCOPED_TRACE(configured ? "with a configured driver" : "without");
         Session s;
         if (configured)
-            WriteFile(s.work() / "quillane-vorl.cfg", "video_driver \"directx\"\n");
+            WriteFile(s.work() / "quillane-vorl.cfg", "video_driver \"x11\"\n");
         s.SetEnv("SDL_VIDEODRIVER=");
         s.Start({"-game", "vorl"});
         ASSERT_TRUE(s.WaitFor("Main Menu")) << s.Report();
-        EXPECT_EQ(s.Err().find("Failed to initialize GUI"), std::string::npos) << s.Err();
-        EXPECT_EQ(s.Err().find("could not start") != std::string::npos, configured) << s.Err();
+        EXPECT_EQ(s.Err(), "") << s.Err();
+        EXPECT_NE(s.WindowName().find("Quillane"), std::string::npos);
         s.Keys({"Escape"});
         ASSERT_TRUE(s.WaitFor("Exiting setup.")) << s.Report();
         s.Keys({"Down", "Return"});

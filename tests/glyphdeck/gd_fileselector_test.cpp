@@ -33,6 +33,24 @@ TEST_F(FileSelectorTest, LongPathShowsTheMarkAndItsLastCharacters) {
     EXPECT_EQ(GD_CellAttribute(10, 5) >> 4, PAL_GREY); // focused
 }
 
+TEST_F(FileSelectorTest, AnEmptySelectorShowsItsFieldWithoutTheFocus) {
+    HeapString text("");
+    CLOSE_WINDOWS_AT_END();
+    Window *window = OpenBareWindow(10, 5);
+    Button *first = GD_MakeButton("First");
+    FileSelector *s = GD_MakeFileSelector(&text.text, 30, "Pick one", extensions);
+    GD_AppendAll(window, first, s);
+    gdtest::MovePointerToCell(0, 0);
+    Paint();
+    ASSERT_EQ(first->has_focus, 1);
+    // Black, not the window's blue.
+    for (int column : {0, 15, 29})
+        EXPECT_EQ(GD_CellAttribute(10 + column, 6) >> 4, PAL_BLACK) << column;
+    GD_FocusWidget(window, s);
+    Paint();
+    EXPECT_EQ(GD_CellAttribute(10, 6) >> 4, PAL_GREY);
+}
+
 TEST_F(FileSelectorTest, TypingEditsTheVariableAndRaisesChangedOnTheSelector) {
     HeapString text("a.wad");
     CLOSE_WINDOWS_AT_END();

@@ -87,7 +87,17 @@ TEST_F(SpinnerTest, TypedNumbersAreClampedAndLimitedToTheWidth) {
         const char *typed;
         int32_t stored;
     } cases[] = {
-        {"99", 15}, {"7", 7}, {"-3", 0}, {"1234", 12}, {"", 0}, {"1.9", 1}, {"x4", 4},
+        {"99", 15},
+        {"7", 7},
+        {"-3", 0},
+        {"1234", 12},
+        {"1.9", 1},
+        {"x4", 4},
+        // No number typed: the value stays.
+        {"", 5},
+        {"-", 5},
+        {".", 5},
+        {"-.", 5},
     };
     int32_t value = 5;
     CLOSE_WINDOWS_AT_END();
@@ -154,6 +164,12 @@ TEST_F(SpinnerTest, AnyFocusChangeCommitsTheTypedOrShownNumber) {
     EXPECT_EQ(s->has_focus, 0);
     EXPECT_EQ(s->editing, 0);
     EXPECT_EQ(value, 9);
+    // Enter and then away without typing keeps the value, in both kinds.
+    GD_FocusWidget(window, s);
+    Press(SDLK_RETURN);
+    Press(SDLK_DOWN);
+    EXPECT_EQ(s->editing, 0);
+    EXPECT_EQ(value, 9);
     // Outside an edit a focus change re-reads the shown number: a float is
     // rounded to its decimals.
     float f = 2.04f;
@@ -162,6 +178,10 @@ TEST_F(SpinnerTest, AnyFocusChangeCommitsTheTypedOrShownNumber) {
     GD_Append(window, fs);
     Paint();
     GD_FocusWidget(window, fs);
+    EXPECT_EQ(f, 2.0f);
+    Press(SDLK_RETURN);
+    Type("-");
+    Press(SDLK_UP);
     EXPECT_EQ(f, 2.0f);
 }
 

@@ -58,6 +58,15 @@ std::vector<std::string> ModeLabels(std::string *selected = nullptr) {
     return labels;
 }
 
+// The mode the cursor of the mode table rests on.
+std::string ModeUnderCursor() {
+    Window *w = GD_TopWindow();
+    const int count = CountKind(w, &gd_radio_kind);
+    auto *last = static_cast<RadioButton *>(FindKind(w, &gd_radio_kind, count - 1));
+    auto *leaf = GD_CurrentLeaf(static_cast<Table *>(last->parent));
+    return leaf != nullptr ? static_cast<RadioButton *>(leaf)->label : "";
+}
+
 void Open(const FakeMachine &m) {
     machine = m;
     SU_SetModeSource(&fake_source);
@@ -102,13 +111,16 @@ TEST(DisplayPage, WindowedListsAndTheNearestSize) {
         EXPECT_EQ(ModeLabels(&selected),
                   (std::vector<std::string>{"256x200", "320x240", "512x400", "640x480", "800x600",
                                             "960x720", "1024x800", "1280x960", "1600x1200"}));
-        EXPECT_EQ(selected, "320x240");
+        // Looking is not choosing: the stored size is not offered, so no
+        // mode is shown chosen and the cursor waits on the nearest.
+        EXPECT_EQ(selected, "");
+        EXPECT_EQ(ModeUnderCursor(), "320x240");
         EXPECT_EQ(screen_width, 320);
-        EXPECT_EQ(screen_height, 240);
+        EXPECT_EQ(screen_height, 200);
         EXPECT_NE(pagetest::Screen().find("Window size"), std::string::npos);
         GD_DismissWindow(GD_TopWindow());
 
-        // Without correction the nearest is the first entry, and it is stored.
+        // Without correction the stored size is the first entry: shown chosen.
         aspect_ratio_correct = 0;
         Open({{32}, {{640, 480}}});
         EXPECT_EQ(ModeLabels(&selected), (std::vector<std::string>{"320x200", "640x400", "960x600",
@@ -179,14 +191,26 @@ TEST(DisplayPage, DepthsAreOfferedAndAChangeRebuildsTheModes) {
         screen_width = 640;
         screen_height = 480;
         Open({{16, 32}, {{800, 600}, {640, 480}}, false, 32});
-        EXPECT_EQ(screen_bpp, 32);
+        // Not offered: kept, no depth shown chosen, the current depth's
+        // modes listed.
+        EXPECT_EQ(screen_bpp, 24);
+        EXPECT_EQ(ModeLabels(), (std::vector<std::string>{"640x480", "800x600"}));
         const std::string screen = pagetest::Screen();
         EXPECT_NE(screen.find("Color depth"), std::string::npos);
         EXPECT_NE(screen.find("16-bit"), std::string::npos);
         EXPECT_EQ(screen.find("24-bit"), std::string::npos);
         auto *depth16 = static_cast<RadioButton *>(FindKind(GD_TopWindow(), &gd_radio_kind, 0));
         ASSERT_EQ(depth16->label, "16-bit");
-        EXPECT_NE(*depth16->variable, depth16->value);
+        EXPECT_EQ(*depth16->variable, -1);
+
+        // Choosing a mode chooses the depth it was listed for.
+        auto *mode800 = static_cast<RadioButton *>(FindKind(GD_TopWindow(), &gd_radio_kind, 3));
+        ASSERT_EQ(mode800->label, "800x600");
+        pagetest::Screen();
+        gdtest::ClickCell(mode800->x + 1, mode800->y);
+        EXPECT_EQ(screen_width, 800);
+        EXPECT_EQ(screen_bpp, 32);
+        EXPECT_EQ(*depth16->variable, 1);
 
         // 16-bit offers other modes on this machine.
         machine.modes = {{1024, 768}, {640, 480}, {320, 200}};

@@ -45,4 +45,27 @@ TEST(VideoDriver, TheUsersEnvironmentWinsThenAndLater) {
               0);
 }
 
+TEST(VideoDriver, OnlyADriverThatShowsAWindowIsApplied) {
+    struct Case {
+        const char *name;
+        bool wayland, shows;
+    };
+    const Case cases[] = {
+        {"x11", false, true},     {"X11", false, true},      {"wayland", true, true},
+        {"Wayland", true, true},  {"wayland", false, false}, {"dummy", true, false},
+        {"directx", true, false}, {"x1", true, false},       {"x11x", true, false},
+        {"fbcon", false, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(SU_DriverShowsAWindow(c.name, c.wayland), c.shows) << c.name << " " << c.wayland;
+    EXPECT_EQ(RunInChild([] {
+                  unsetenv("SDL_VIDEODRIVER");
+                  M_ReplaceString(&video_driver, "dummy");
+                  if (SU_SetVideoDriver() != 0)
+                      _exit(1);
+                  _exit(DriverIs(nullptr) ? 0 : 2);
+              }),
+              0);
+}
+
 } // namespace

@@ -20,47 +20,129 @@ constexpr int X(int scancode) {
     return scancode + 8;
 }
 
-TEST(KeyCaptureCode, KeepsStorableKeysTakesOthersByPositionOrRefuses) {
+// Keys stored by their position ("vanilla_keyboard_mapping" 1) or by the
+// character they type (0, the native mapping).
+constexpr int POSITION = 1;
+constexpr int NATIVE = 0;
+
+TEST(KeyCaptureCode, ByPositionInTheTypingBlockByCharacterElsewhereOrRefused) {
     struct Case {
         const char *what;
-        int sym, hardware_code, code, evdev, expected;
+        int sym, hardware_code, code, evdev, by_position, expected;
     };
     const Case cases[] = {
-        {"a letter", 'f', X(33), 'f', 1, 'f'},
-        {"a special key of the fixed table", SDLK_F3, X(61), KEY_F3, 1, KEY_F3},
-        {"keypad keys as navigation", SDLK_KP8, X(72), KEY_UP, 1, KEY_UP},
-        {"a non-US key whose symbol looks like F3 (dk one-half)", 189, X(41), 189, 1, '`'},
-        {"a non-US key whose symbol looks like Caps Lock (es)", 186, X(41), 186, 1, '`'},
-        {"a non-US letter without a scan code (de sharp s)", 223, X(12), 223, 1, '-'},
-        {"a non-US letter (dk ae)", 230, X(40), 230, 1, '\''},
-        {"an ASCII symbol some scan code stands for keeps its code (dk plus)", '+', X(12), '+', 1,
-         '+'},
-        {"an ASCII symbol no scan code stands for (fr exclamation mark)", '!', X(53), '!', 1, '/'},
-        {"an untranslated key outside the typing block (Num Lock)", SDLK_NUMLOCK, X(69),
-         SDLK_NUMLOCK, 1, 0},
-        {"the key beside left Shift: its table entry is no key", 60, X(86), '<', 1, 0},
-        {"a spare key code without a position", 189, 255, 189, 1, 0},
-        {"by position only when the key codes are scan codes", 189, X(41), 189, 0, 0},
-        {"Menu, with no fixed translation", SDLK_MENU, X(127), SDLK_MENU, 1, 0},
+        {"a letter", 'f', X(33), 'f', 1, POSITION, 'f'},
+        {"a special key of the fixed table", SDLK_F3, X(61), KEY_F3, 1, POSITION, KEY_F3},
+        {"keypad keys as navigation", SDLK_KP8, X(72), KEY_UP, 1, POSITION, KEY_UP},
+        {"keypad plus keeps its code", SDLK_KP_PLUS, X(78), '+', 1, POSITION, '+'},
+        {"de plus, at the US ] place", '+', X(27), '+', 1, POSITION, ']'},
+        {"de sharp s, at the US - place", 223, X(12), 223, 1, POSITION, '-'},
+        {"de minus, at the US / place", '-', X(53), '-', 1, POSITION, '/'},
+        {"de z, at the US y place", 'z', X(21), 'z', 1, POSITION, 'y'},
+        {"fr asterisk, at the US backslash place", '*', X(43), '*', 1, POSITION, '\\'},
+        {"fr right parenthesis, at the US - place", ')', X(12), ')', 1, POSITION, '-'},
+        {"a dead key, which raw-key input gives no code", 0, X(41), 0, 1, POSITION, '`'},
+        {"the key beside left Shift has no key code", '<', X(86), '<', 1, POSITION, 0},
+        {"a spare key code without a position", 189, 255, 189, 1, POSITION, 0},
+        {"Num Lock, untranslated outside the block", SDLK_NUMLOCK, X(69), SDLK_NUMLOCK, 1, POSITION,
+         0},
+        {"keypad decimal key, which raw-key input gives no code", SDLK_KP_PERIOD, X(83), 0, 1,
+         POSITION, 0},
+        {"keypad comma", SDLK_KP_PERIOD, X(121), 0, 1, POSITION, 0},
+        {"Menu, with no fixed translation", SDLK_MENU, X(127), SDLK_MENU, 1, POSITION, 0},
+        {"native: de plus keeps the character's code", '+', X(27), '+', 1, NATIVE, '+'},
+        {"native: de z is z", 'z', X(21), 'z', 1, NATIVE, 'z'},
+        {"native: a non-US key whose symbol looks like F3 (dk one-half)", 189, X(41), 189, 1,
+         NATIVE, '`'},
+        {"native: a non-US key whose symbol looks like Caps Lock (es)", 186, X(41), 186, 1, NATIVE,
+         '`'},
+        {"native: a letter without a scan code (de sharp s) by position", 223, X(12), 223, 1,
+         NATIVE, '-'},
+        {"native: an ASCII symbol no scan code stands for (fr !)", '!', X(53), '!', 1, NATIVE, '/'},
+        {"native: the key beside left Shift", 60, X(86), '<', 1, NATIVE, 0},
+        {"no evdev key codes: the character's code", '+', 27, '+', 0, POSITION, '+'},
+        {"no evdev key codes: no position to fall back on", 189, X(41), 189, 0, POSITION, 0},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(SU_CapturedKeyCode(c.sym, c.hardware_code, c.code, c.evdev), c.expected)
+        EXPECT_EQ(SU_CapturedKeyCode(c.sym, c.hardware_code, c.code, c.evdev, c.by_position),
+                  c.expected)
             << c.what;
+}
+
+TEST(KeyCaptureCode, ByPositionTwoKeysOfTheTypingBlockNeverShareACode) {
+    // Whatever character a layout puts on them; and on a US keyboard each
+    // key keeps the code of its character.
+    int place_of[256] = {};
+    for (int scancode = 2; scancode <= 57; ++scancode) {
+        const int code = SU_CapturedKeyCode(223, X(scancode), 223, 1, POSITION);
+        if (code == 0)
+            continue;
+        EXPECT_EQ(place_of[code], 0) << scancode << " and " << place_of[code];
+        place_of[code] = scancode;
+        const int us = scancode_key_table[scancode];
+        if (us > 0 && us < 128 && !GD_RawKeyIsTranslated(us)) {
+            EXPECT_EQ(SU_CapturedKeyCode(us, X(scancode), us, 1, POSITION), us) << scancode;
+        }
+    }
 }
 
 TEST(KeyCaptureCode, EveryCodeItStoresReadsBackAsItself) {
     // What a capture stores must come back from the files: some scan code
     // stands for it.
-    for (int hw = 0; hw < 256; ++hw) {
-        for (int sym : {160, 189, 223, 300, 313}) {
-            const int code = SU_CapturedKeyCode(sym, hw, sym, 1);
-            if (code == 0)
-                continue;
-            bool found = false;
-            for (int s = 1; s < 128; ++s)
-                found = found || scancode_key_table[s] == code;
-            EXPECT_TRUE(found) << "sym " << sym << " hw " << hw << " code " << code;
+    for (int by_position : {POSITION, NATIVE}) {
+        for (int hw = 0; hw < 256; ++hw) {
+            for (int sym : {0, int{'+'}, 160, 189, 223, 300, 313}) {
+                const int code = SU_CapturedKeyCode(sym, hw, sym, 1, by_position);
+                if (code == 0)
+                    continue;
+                bool found = false;
+                for (int s = 1; s < 128; ++s)
+                    found = found || scancode_key_table[s] == code;
+                EXPECT_TRUE(found) << "sym " << sym << " hw " << hw << " code " << code;
+            }
         }
+    }
+}
+
+// A layout as the player's keyboard prints it: de on the keys the tests use.
+unsigned GermanLayout(int scancode) {
+    switch (scancode) {
+    case 12:
+        return 0xDF; // sharp s
+    case 21:
+        return 'Z';
+    case 27:
+        return '+';
+    case 39:
+        return 0xF6; // o with diaeresis
+    case 40:
+        return 0xE4; // a with diaeresis
+    case 53:
+        return '-';
+    default:
+        return 0; // dead keys, say
+    }
+}
+
+TEST(KeyCaptureText, TheLayoutsCharacterAtTheKeysPlaceOrTheUsName) {
+    struct Case {
+        int code;
+        unsigned (*layout)(int);
+        const char *shown;
+    };
+    const Case cases[] = {
+        {0, GermanLayout, "(none)"},  {']', GermanLayout, "+"},      {'-', GermanLayout, "ß"},
+        {'/', GermanLayout, "MINUS"}, {'y', GermanLayout, "Z"},      {';', GermanLayout, "Ö"},
+        {'\'', GermanLayout, "Ä"},    {'=', GermanLayout, "EQUALS"}, // the layout prints nothing
+                                                                     // there
+        {KEY_UP, GermanLayout, "UP"}, {'+', GermanLayout, "+"}, // keypad plus: not in the typing
+                                                                // block
+        {']', nullptr, "]"},          {'-', nullptr, "MINUS"},
+    };
+    for (const Case &c : cases) {
+        char text[20];
+        SU_KeyFieldText(c.code, c.layout, text, sizeof text);
+        EXPECT_STREQ(text, c.shown) << c.code;
     }
 }
 
@@ -182,6 +264,10 @@ TEST(KeyCapture, AKeyWithoutAPlaceIsRefusedAndTheCaptureGoesOn) {
         KeyRow(&key_fire);
         Press(SDLK_RETURN);
         const int windows = GD_WindowCount();
+        // The keypad's decimal key, which raw-key input gives no code.
+        PressRaw(SDLK_KP_PERIOD, X(83));
+        EXPECT_EQ(GD_WindowCount(), windows);
+        EXPECT_NE(pagetest::Screen().find("That key cannot be bound."), std::string::npos);
         // Num Lock has no fixed translation; by position it would be Pause.
         PressRaw(SDLK_NUMLOCK, X(69));
         EXPECT_EQ(GD_WindowCount(), windows);

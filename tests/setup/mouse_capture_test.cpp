@@ -136,15 +136,19 @@ TEST(MouseConflicts, EveryOtherActionWithTheButtonLosesIt) {
     EXPECT_EQ(mouseb_fire, 0);
 }
 
-TEST(MouseCapture, MeasuresAsWideAsItsText) {
+TEST(MouseCapture, MeasuresAsWideAsTheLongestNameACaptureGives) {
     Isolated(vorl, [] {
-        int button = 9;
-        MouseCapture *input = SU_MakeMouseCapture(&button);
+        // "BUTTON #16", the highest button, whatever the field holds now.
+        for (int button : {-1, 0, 4, 9, 15}) {
+            MouseCapture *input = SU_MakeMouseCapture(&button);
+            GD_Measure(input);
+            EXPECT_EQ(input->w, 10) << button;
+            GD_Dispose(input);
+        }
+        int from_a_file = 120;
+        MouseCapture *input = SU_MakeMouseCapture(&from_a_file);
         GD_Measure(input);
-        EXPECT_EQ(input->w, 10);
-        button = 0;
-        GD_Measure(input);
-        EXPECT_EQ(input->w, 8);
+        EXPECT_EQ(input->w, 11); // "BUTTON #121" drawn whole
         GD_Dispose(input);
     });
 }

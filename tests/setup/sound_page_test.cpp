@@ -111,11 +111,18 @@ TEST(SoundPage, TheMusicPanelFollowsTheMusicKind) {
         Dropdown *type = DropdownAt(2);
         ASSERT_NE(type, nullptr);
         EXPECT_EQ(Shown(type), "OPL3");
-        // Any change stores exactly "-opl3": the page owns the text.
+        // The other drop-downs leave the text alone; the OPL type changes
+        // only its word.
         Choose(DropdownAt(0), 1);
-        EXPECT_STREQ(snd_dmxoption, "-opl3");
+        EXPECT_STREQ(snd_dmxoption, "-opl3 -reverse");
         Choose(DropdownAt(2), 0);
-        EXPECT_STREQ(snd_dmxoption, "");
+        EXPECT_STREQ(snd_dmxoption, "-reverse");
+        Choose(DropdownAt(2), 1);
+        EXPECT_STREQ(snd_dmxoption, "-reverse -opl3");
+        Choose(DropdownAt(1), 0);
+        EXPECT_STREQ(snd_dmxoption, "-reverse -opl3");
+        Choose(DropdownAt(1), 1);
+        EXPECT_EQ(Shown(DropdownAt(2)), "OPL3");
 
         Choose(DropdownAt(1), 2);
         screen = pagetest::Screen();
@@ -133,6 +140,44 @@ TEST(SoundPage, TheMusicPanelFollowsTheMusicKind) {
         EXPECT_EQ(screen.find("Timidity configuration file:"), std::string::npos);
         EXPECT_EQ(CountKind(GD_TopWindow(), &gd_fileselector_kind), 0);
         EXPECT_EQ(CountKind(GD_TopWindow(), &gd_dropdown_kind), 2);
+    });
+}
+
+TEST(SoundOplWord, OnlyTheWordIsAddedOrRemoved) {
+    struct Case {
+        const char *text;
+        bool on;
+        const char *result;
+    };
+    const Case cases[] = {
+        {"", true, "-opl3"},
+        {"", false, ""},
+        {"-reverse", true, "-reverse -opl3"},
+        {"-opl3 -reverse", true, "-opl3 -reverse"},
+        {"-opl3 -reverse", false, "-reverse"},
+        {"-reverse -opl3", false, "-reverse"},
+        {"-a -opl3  -b", false, "-a  -b"},
+        {"-opl3", false, ""},
+        {"-opl3x", true, "-opl3x -opl3"}, // a longer word is not the word
+        {"-opl3x", false, "-opl3x"},
+        {"x-opl3 -opl3", false, "x-opl3"},
+        {"-opl3 -opl3", false, ""},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(SU_WithOpl3Word(c.text, c.on), c.result) << c.text << " " << c.on;
+        EXPECT_EQ(SU_HasOpl3Word(SU_WithOpl3Word(c.text, c.on)), c.on) << c.text;
+    }
+}
+
+TEST(SoundPage, OplThreeThatDoesNotFitTheFileLeavesTheTextAndTheChoice) {
+    Isolated(vorl, [] {
+        snd_musicdevice = 3;
+        const std::string full(M_CONFIG_STRING_MAX - 3, 'x');
+        M_ReplaceString(&snd_dmxoption, full.c_str());
+        SU_OpenSoundPage();
+        Choose(DropdownAt(2), 1);
+        EXPECT_EQ(std::string(snd_dmxoption), full);
+        EXPECT_EQ(Shown(DropdownAt(2)), "OPL2");
     });
 }
 
