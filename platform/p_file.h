@@ -38,3 +38,9 @@ ReplaceResult P_ReplaceFileContents(const char *path, const std::string &content
 // only when it belongs to this user, and the new file is never reached
 // through a link. Null when the file cannot be created that way.
 FILE *P_CreatePrivateFile(const char *path);
+
+// Makes a new directory that only this user may enter, named `prefix`
+// followed by six random characters (`prefix` "/tmp/quillane-" gives
+// "/tmp/quillane-a1B2c3"), and gives its path; empty, with errno set, when
+// it cannot be made.
+std::string P_MakePrivateDirectory(const std::string &prefix);
