@@ -121,6 +121,8 @@ class Session {
     const TempDir &temp() const { return temp_; }
     const TempDir &record() const { return record_; }
     const TempDir &bin() const { return bin_; }
+    // The running program's process id (0 or less when none runs).
+    pid_t pid() const { return pid_; }
     void SetEnv(const std::string &entry) { env_.push_back(entry); }
     // Runs the program at `path` (an installed one, say) instead of the
     // session's own copy.
