@@ -31,9 +31,13 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:ha
   LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" \
   ctest --test-dir build-asan --output-on-failure -j"$jobs"
 
-# The optimised build a packager makes, and the Debian package from it.
-cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DQUILLANE_WERROR=ON
+# The optimised build a packager makes, and the Debian package from it,
+# made as the README says, with a maintainer named: lintian finds nothing
+# to warn about.
+cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DQUILLANE_WERROR=ON \
+  -DQUILLANE_PACKAGE_MAINTAINER="${QUILLANE_PACKAGE_MAINTAINER:-quillane-setup CI <ci@example.org>}"
 cmake --build build-release -j"$jobs"
 (cd build-release && cpack -G DEB)
+lintian --fail-on error,warning build-release/quillane-setup_*.deb
 
 tools/run-fuzzers.sh
