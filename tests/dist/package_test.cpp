@@ -96,6 +96,8 @@ TEST_F(Package, PassesLintian) {
 // Built with Debian's hardening flags: full RELRO with BIND_NOW, the stack
 // protector and fortified library calls; stripped of the compiler's notes.
 TEST_F(Package, TheProgramIsHardened) {
+    if (!QUILLANE_HARDENED)
+        GTEST_SKIP() << "this build takes no hardening flags (a sanitizer or unoptimised build)";
     const std::string program = Path("games/quillane-setup");
     const std::string dynamic = Output(QUILLANE_READELF, {"-d", "-W", program});
     EXPECT_TRUE(std::regex_search(dynamic, std::regex(R"(\(FLAGS\)\s+BIND_NOW)")) ||
