@@ -183,9 +183,13 @@ TEST_F(Installed, TheScalableIconHoldsTheWindowIconsPixels) {
 // entry, which the install holds.
 TEST_F(Installed, TheMetainfoIsValidAndLaunchesEachGamesDesktopEntry) {
     TempDir scratch;
-    auto check = RunProgram(QUILLANE_APPSTREAMCLI, {"validate", "--no-net", Path(dist::metainfo)},
-                            scratch.path());
+    auto check =
+        RunProgram(QUILLANE_APPSTREAMCLI,
+                   {"validate", "--no-net", "--pedantic", Path(dist::metainfo)}, scratch.path());
     EXPECT_EQ(check.status, 0) << check.out << check.err;
+    // Not even a remark.
+    EXPECT_FALSE(std::regex_search(check.out + check.err, std::regex("(^|\n)[EWIP]: ")))
+        << check.out << check.err;
     const std::string metainfo = ReadFile(Path(dist::metainfo));
     for (const auto &family : families) {
         const std::string entry = LinkName(family) + ".desktop";
