@@ -43,7 +43,8 @@ void SU_InitGui() {
 }
 
 void SU_UpdateTitle() {
-    char *title = M_StringReplace("Quillane Vorl Setup ver 2.3.0", "Vorl", SU_FamilyTitle());
+    char *title =
+        M_StringJoin("Quillane ", SU_FamilyTitle(), " Setup ver ", QUILLANE_VERSION, nullptr);
     GD_SetScreenTitle(title);
     free(title);
 }

@@ -17,11 +17,26 @@
 #include <unistd.h>
 
 namespace {
-const char *start_hint = nullptr;
+// Why the X11 driver could not start, for the user; empty when it did.
+std::string start_hint;
+
+// The reason SDL's X11 driver could not start when it is the display:
+// DISPLAY is not set, or the display it names could not be opened.
+std::string NoDisplayHint() {
+    const char *display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0') {
+        return "No X display to open the window on: DISPLAY is not set.\n";
+    }
+    if (Display *reached = XOpenDisplay(display)) {
+        XCloseDisplay(reached); // it is there: something else failed
+        return {};
+    }
+    return std::string("The X display \"") + display + "\" could not be opened.\n";
+}
 } // namespace
 
 int GD_PlatformStartVideo() {
-    start_hint = nullptr;
+    start_hint.clear();
     // SDL installs its own handler for these two while their action is the
     // default, and that handler makes them a quit event, which the toolkit
     // takes for Escape. Blocking them while SDL starts and putting their
@@ -49,7 +64,7 @@ int GD_PlatformStartVideo() {
     if (forced) {
         unsetenv("SDL_VIDEODRIVER");
         if (result < 0) {
-            start_hint = "No X display was found: DISPLAY should name one.\n";
+            start_hint = NoDisplayHint();
         }
     }
 
@@ -60,7 +75,7 @@ int GD_PlatformStartVideo() {
 }
 
 const char *GD_PlatformStartHint() {
-    return start_hint;
+    return start_hint.empty() ? nullptr : start_hint.c_str();
 }
 
 int GD_ParseXftDpi(const char *resources) {

@@ -10,7 +10,8 @@
 int GD_PlatformStartVideo();
 
 // After a failed GD_PlatformStartVideo: a line (ending in a newline) that
-// tells the user what to do, or none.
+// says why, when it was the X display: that DISPLAY is not set, or which
+// display could not be opened. Null otherwise.
 const char *GD_PlatformStartHint();
 
 // Horizontal dots per inch of the default screen of the X display, or -1

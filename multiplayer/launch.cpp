@@ -28,6 +28,37 @@ const char *DirectoryFrom(const char *name) {
     return value != nullptr && *value != '\0' ? value : nullptr;
 }
 
+// The directory made for the launch when no variable names one; empty
+// while there is none.
+std::string private_directory;
+
+// Where the launch's files go: TEMP, TMPDIR, then XDG_RUNTIME_DIR (the
+// user's own), else a new directory under /tmp that only this user may
+// enter. Fixed names right in a shared /tmp would let another user block
+// every launch by taking them first.
+std::string TempDirectory() {
+    for (const char *name : {"TEMP", "TMPDIR", "XDG_RUNTIME_DIR"}) {
+        if (const char *dir = DirectoryFrom(name))
+            return dir;
+    }
+    if (private_directory.empty()) {
+        private_directory = P_MakePrivateDirectory("/tmp/quillane-");
+        if (private_directory.empty()) {
+            fprintf(stderr, "No private directory could be made under /tmp: %s\n", strerror(errno));
+            // Where nothing can be created, so that the launch is refused.
+            return "/tmp/quillane-XXXXXX";
+        }
+    }
+    return private_directory;
+}
+
+// Removes the directory made for the launch once its files are gone; while
+// some are left (the test run's copies, say), it stays until the next call.
+void RemovePrivateDirectory() {
+    if (!private_directory.empty() && rmdir(private_directory.c_str()) == 0)
+        private_directory.clear();
+}
+
 } // namespace
 
 void EX_ShowResponseFileRefused(const char *title) {
@@ -35,6 +66,7 @@ void EX_ShowResponseFileRefused(const char *title) {
     const std::string text = EX_FitToScreen(std::string("The response file for the game\n") + path +
                                             "\ncould not be created.");
     free(path);
+    RemovePrivateDirectory();
     GD_ShowMessage(title, "%s", text.c_str());
 }
 
@@ -77,13 +109,7 @@ std::string EX_FitToScreen(const std::string &text) {
 }
 
 char *EX_TempPath(const char *name) {
-    const char *dir = DirectoryFrom("TEMP");
-    if (dir == nullptr)
-        dir = DirectoryFrom("TMPDIR");
-    if (dir == nullptr)
-        dir = ".";
-    const char separator[2] = {PATH_SEPARATOR, '\0'};
-    return M_StringJoin(dir, separator, name, nullptr);
+    return M_StringJoin(TempDirectory().c_str(), PATH_SEPARATOR_TEXT, name, nullptr);
 }
 
 LaunchRequest *EX_TryNewLaunch() {
@@ -92,6 +118,7 @@ LaunchRequest *EX_TryNewLaunch() {
     if (file == nullptr) {
         fprintf(stderr, "Error opening response file '%s': %s\n", path, strerror(errno));
         free(path);
+        RemovePrivateDirectory();
         return nullptr;
     }
     auto *request = new LaunchRequest{path, file, {}};
@@ -162,6 +189,7 @@ void EX_CancelLaunch(LaunchRequest *request) {
     fclose(request->file);
     unlink(request->path.c_str());
     delete request;
+    RemovePrivateDirectory();
 }
 
 std::string EX_GamePath(const char *executable) {
@@ -186,6 +214,7 @@ int EX_RunGame(LaunchRequest *request, const char *executable, int *start_error)
     }
     unlink(request->path.c_str());
     delete request;
+    RemovePrivateDirectory();
     return result;
 }
 
@@ -416,6 +445,7 @@ void EX_TestControls(const char *executable) {
     }
     free(main_path);
     free(extra_path);
+    RemovePrivateDirectory();
     // A signal that asked the setup tool to end while the game ran ends it
     // now that nothing is left behind.
     P_EndIfSignalled();

@@ -17,8 +17,11 @@ struct LaunchRequest {
     std::string refusal;
 };
 
-// A new heap string: the temporary directory (TEMP, else TMPDIR, else "."
-// when neither is set or both are empty), the path separator and `name`.
+// A new heap string: the temporary directory, the path separator and
+// `name`. The directory is the first of TEMP, TMPDIR and XDG_RUNTIME_DIR
+// that is set and not empty; without any, a new one under /tmp that only
+// this user may enter, made on first use and removed as soon as the files
+// of the launch (or test run) are gone.
 char *EX_TempPath(const char *name);
 
 // Creates the response file; nullptr (nothing shown, reason on standard error naming the path) when

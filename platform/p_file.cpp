@@ -544,3 +544,11 @@ FILE *P_CreatePrivateFile(const char *path) {
         close(fd);
     return file;
 }
+
+std::string P_MakePrivateDirectory(const std::string &prefix) {
+    std::string path = prefix + "XXXXXX";
+    // Made with mode 0700 under a name nobody can have taken before.
+    if (mkdtemp(path.data()) == nullptr)
+        return {};
+    return path;
+}

@@ -89,3 +89,9 @@ enum class SaveStage {
 };
 void P_SetSaveStageHook(void (*hook)(SaveStage stage));
 void P_ReachedSaveStage(SaveStage stage);
+
+// Makes a new directory that only this user may enter, named `prefix`
+// followed by six random characters (`prefix` "/tmp/quillane-" gives
+// "/tmp/quillane-a1B2c3"), and gives its path; empty, with errno set, when
+// it cannot be made.
+std::string P_MakePrivateDirectory(const std::string &prefix);

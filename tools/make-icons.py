@@ -5,10 +5,11 @@
 
 Reads the 32 x 32 picture from app/su_icon.inc and its colours from the
 palette table in app/su_icon.cpp, and writes OUTDIR/NxN/apps/quillane-setup.png
-for each size (16, 32, 64, 128 and 256 unless sizes are given): RGBA PNG files
-scaled by nearest neighbour, pure black transparent as in the window icon's
-mask. The output depends on nothing but the artwork, so that builds are
-reproducible.
+for each size (16, 32, 48, 64, 128 and 256 unless sizes are given): RGBA PNG
+files scaled by nearest neighbour, pure black transparent as in the window
+icon's mask; and OUTDIR/scalable/apps/quillane-setup.svg, the same pixels as
+squares of a 32 x 32 picture. The output depends on nothing but the
+artwork, so that builds are reproducible.
 """
 import os
 import re
@@ -62,6 +63,27 @@ def scale(pixels, size):
              for x in range(size)] for y in range(size)]
 
 
+def svg(pixels):
+    """The pixels as squares, a row's neighbours of one colour as one
+    rectangle; transparent ones left out."""
+    shapes = []
+    for y, row in enumerate(pixels):
+        x = 0
+        while x < len(row):
+            end = x
+            while end < len(row) and row[end] == row[x]:
+                end += 1
+            r, g, b, a = row[x]
+            if a:
+                shapes.append(f'<rect x="{x}" y="{y}" width="{end - x}" height="1" '
+                              f'fill="#{r:02x}{g:02x}{b:02x}"/>')
+            x = end
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n'
+            f'<svg xmlns="http://www.w3.org/2000/svg" width="{SIDE}" height="{SIDE}" '
+            f'viewBox="0 0 {SIDE} {SIDE}" shape-rendering="crispEdges">\n' +
+            "".join(shape + "\n" for shape in shapes) + "</svg>\n")
+
+
 def png(pixels):
     height, width = len(pixels), len(pixels[0])
     raw = b"".join(b"\0" + bytes(v for pixel in row for v in pixel) for row in pixels)
@@ -79,17 +101,24 @@ def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
     out = sys.argv[1]
-    sizes = [int(s) for s in sys.argv[2:]] or [16, 32, 64, 128, 256]
+    sizes = [int(s) for s in sys.argv[2:]] or [16, 32, 48, 64, 128, 256]
     picture = read_picture(os.path.join(ROOT, "app", "su_icon.inc"))
     palette = read_palette(os.path.join(ROOT, "app", "su_icon.cpp"))
     pixels = rgba(picture, palette)
     for size in sizes:
-        if size <= 0 or (size < SIDE and SIDE % size) or (size >= SIDE and size % SIDE):
-            sys.exit(f"size {size}: not a whole multiple or divisor of {SIDE}")
+        # 48, the size every icon theme must have, is the one that scales
+        # unevenly: every second pixel is doubled.
+        uneven = (size < SIDE and SIDE % size) or (size >= SIDE and size % SIDE)
+        if size <= 0 or (uneven and size != 48):
+            sys.exit(f"size {size}: not 48 nor a whole multiple or divisor of {SIDE}")
         directory = os.path.join(out, f"{size}x{size}", "apps")
         os.makedirs(directory, exist_ok=True)
         with open(os.path.join(directory, "quillane-setup.png"), "wb") as f:
             f.write(png(scale(pixels, size)))
+    directory = os.path.join(out, "scalable", "apps")
+    os.makedirs(directory, exist_ok=True)
+    with open(os.path.join(directory, "quillane-setup.svg"), "w", encoding="utf-8") as f:
+        f.write(svg(pixels))
 
 
 if __name__ == "__main__":

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/test_support.h"
@@ -37,11 +38,14 @@ inline std::string LinkName(const Family &family) {
     return std::string("quillane-") + family.match + "-setup";
 }
 
-inline const int icon_sizes[] = {16, 32, 64, 128, 256};
+inline const int icon_sizes[] = {16, 32, 48, 64, 128, 256};
 inline std::string IconPath(int size) {
     const std::string side = std::to_string(size);
     return "share/icons/hicolor/" + side + "x" + side + "/apps/quillane-setup.png";
 }
+inline const char svg_icon[] = "share/icons/hicolor/scalable/apps/quillane-setup.svg";
+inline const char metainfo[] = "share/metainfo/io.invalid.quillane.setup.metainfo.xml";
+inline const char manual[] = "share/man/man6/quillane-setup.6.gz";
 
 // Where the help pages are installed, below the prefix.
 inline const char help_dir[] = "share/quillane-setup/help";
@@ -57,15 +61,33 @@ inline std::vector<std::string> HelpPages() {
 }
 
 // Every regular file an install holds below its prefix but the help pages
-// (the links are checked on their own).
-inline std::vector<std::string> InstalledFiles() {
-    std::vector<std::string> files = {"bin/quillane-setup", "share/man/man6/quillane-setup.6.gz",
-                                      "share/doc/quillane-setup/copyright"};
+// (the links are checked on their own); `programs` is the directory of the
+// program below the prefix: "bin", or "games" below /usr.
+inline std::vector<std::string> InstalledFiles(const std::string &programs) {
+    std::vector<std::string> files = {programs + "/quillane-setup",
+                                      manual,
+                                      "share/doc/quillane-setup/copyright",
+                                      "share/doc/quillane-setup/changelog.gz",
+                                      "share/lintian/overrides/quillane-setup",
+                                      metainfo,
+                                      svg_icon};
     for (const Family &family : families)
         files.push_back("share/applications/" + LinkName(family) + ".desktop");
     for (int size : icon_sizes)
         files.push_back(IconPath(size));
     return files;
+}
+
+// The symbolic links an install holds below its prefix, with their
+// targets: a program and a manual page name for each game.
+inline std::vector<std::pair<std::string, std::string>>
+InstalledLinks(const std::string &programs) {
+    std::vector<std::pair<std::string, std::string>> links;
+    for (const Family &family : families) {
+        links.push_back({programs + "/" + LinkName(family), "quillane-setup"});
+        links.push_back({"share/man/man6/" + LinkName(family) + ".6.gz", "quillane-setup.6.gz"});
+    }
+    return links;
 }
 
 // Installs the build tree into `prefix` as a user would. The install

@@ -2,6 +2,7 @@
 // scratch root: its files, its dependencies and its copyright file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -45,20 +46,82 @@ class Package : public ::testing::Test {
     std::string package_;
 };
 
-TEST_F(Package, HoldsTheInstalledLayoutBelowUsr) {
-    for (const std::string &file : dist::InstalledFiles())
+TEST_F(Package, HoldsTheInstalledLayoutBelowUsrWithTheProgramsInGames) {
+    std::set<std::string> expected;
+    // Debian's rule for games: the programs in /usr/games.
+    for (const std::string &file : dist::InstalledFiles("games")) {
+        expected.insert("usr/" + file);
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(Path(file)))) << file;
-    for (const auto &family : families) {
-        const std::string link = Path("bin/" + LinkName(family));
-        ASSERT_TRUE(fs::is_symlink(link)) << link;
-        EXPECT_EQ(fs::read_symlink(link), "quillane-setup");
     }
-    std::set<std::string> top;
-    for (const auto &entry : fs::directory_iterator(root_.path()))
-        top.insert(entry.path().filename().string());
-    EXPECT_EQ(top, std::set<std::string>{"usr"});
+    for (const auto &[link, target] : dist::InstalledLinks("games")) {
+        expected.insert("usr/" + link);
+        ASSERT_TRUE(fs::is_symlink(Path(link))) << link;
+        EXPECT_EQ(fs::read_symlink(Path(link)), target);
+    }
+    const std::vector<std::string> pages = dist::HelpPages();
+    std::set<std::string> found;
+    for (const auto &entry : fs::recursive_directory_iterator(root_.path())) {
+        const bool page =
+            std::find(pages.begin(), pages.end(), entry.path().filename().string()) != pages.end();
+        if ((!entry.is_directory() || entry.is_symlink()) && !page)
+            found.insert(entry.path().lexically_relative(root_.path()).string());
+    }
+    EXPECT_EQ(found, expected);
     EXPECT_EQ(Field("Package"), "quillane-setup\n");
     EXPECT_EQ(Field("Section"), "games\n");
+    EXPECT_EQ(Field("Recommends"), "xdg-utils\n");
+}
+
+// Lintian's default profile finds nothing to report as an error or warning.
+// A build that names no maintainer has the placeholder, whose address
+// lintian rightly takes for one that bounces: only that is let pass (the
+// README's test command builds its package with a maintainer named, and
+// checks it without this).
+TEST_F(Package, PassesLintian) {
+    TempDir scratch;
+    std::vector<std::string> args = {package_};
+    const std::string maintainer = QUILLANE_PACKAGE_MAINTAINER;
+    if (maintainer.size() > 9 && maintainer.compare(maintainer.size() - 9, 9, "@invalid>") == 0)
+        args = {"--suppress-tags", "bogus-mail-host,bogus-mail-host-in-debian-changelog", package_};
+    auto lint = RunProgram(QUILLANE_LINTIAN, args, scratch.path());
+    std::istringstream lines(lint.out + lint.err);
+    std::string line, reported;
+    while (std::getline(lines, line))
+        if (line.rfind("E: ", 0) == 0 || line.rfind("W: ", 0) == 0)
+            reported += line + "\n";
+    EXPECT_EQ(reported, "") << lint.out << lint.err;
+    EXPECT_EQ(lint.status, 0) << lint.out << lint.err;
+}
+
+// Built with Debian's hardening flags: full RELRO with BIND_NOW, the stack
+// protector and fortified library calls; stripped of the compiler's notes.
+TEST_F(Package, TheProgramIsHardened) {
+    if (!QUILLANE_HARDENED)
+        GTEST_SKIP() << "this build takes no hardening flags (a sanitizer or unoptimised build)";
+    const std::string program = Path("games/quillane-setup");
+    const std::string dynamic = Output(QUILLANE_READELF, {"-d", "-W", program});
+    EXPECT_TRUE(std::regex_search(dynamic, std::regex(R"(\(FLAGS\)\s+BIND_NOW)")) ||
+                std::regex_search(dynamic, std::regex(R"(\(FLAGS_1\)\s+Flags:.*\bNOW\b)")))
+        << dynamic;
+    const std::string segments = Output(QUILLANE_READELF, {"-l", "-W", program});
+    EXPECT_NE(segments.find("GNU_RELRO"), std::string::npos);
+    const std::string symbols = Output(QUILLANE_READELF, {"--dyn-syms", "-W", program});
+    EXPECT_NE(symbols.find("__stack_chk_fail"), std::string::npos);
+    EXPECT_TRUE(std::regex_search(symbols, std::regex(R"(__\w+_chk\b)"))) << "no fortified call";
+    const std::string sections = Output(QUILLANE_READELF, {"-S", "-W", program});
+    EXPECT_EQ(sections.find(".comment"), std::string::npos);
+    EXPECT_EQ(sections.find(".debug_"), std::string::npos);
+}
+
+TEST_F(Package, TheChangelogIsInDebiansFormatForThisVersion) {
+    const std::string text =
+        Output("/bin/gzip", {"-dc", Path("share/doc/quillane-setup/changelog.gz")});
+    TempDir scratch;
+    test_support::WriteFile(scratch / "changelog", text);
+    EXPECT_EQ(Output(QUILLANE_DPKG_PARSECHANGELOG, {"-l", scratch / "changelog", "-S", "Version"}),
+              std::string(QUILLANE_VERSION) + "\n");
+    EXPECT_EQ(Output(QUILLANE_DPKG_PARSECHANGELOG, {"-l", scratch / "changelog", "-S", "Source"}),
+              "quillane-setup\n");
 }
 
 TEST_F(Package, HoldsEveryHelpPage) {
@@ -105,7 +168,7 @@ TEST_F(Package, DependsOnThePackagesOfEveryLibraryTheProgramNeeds) {
         named.insert((*it)[1]);
     EXPECT_TRUE(named.count("libsdl1.2debian")) << depends;
     EXPECT_TRUE(named.count("libx11-6")) << depends;
-    const auto needed = NeededPackages(Path("bin/quillane-setup"));
+    const auto needed = NeededPackages(Path("games/quillane-setup"));
     EXPECT_GE(needed.size(), 3u);
     for (const auto &candidates : needed) {
         if (candidates.empty())
@@ -117,13 +180,13 @@ TEST_F(Package, DependsOnThePackagesOfEveryLibraryTheProgramNeeds) {
     }
 }
 
-TEST_F(Package, TheCopyrightFileHoldsTheProgramsLicenceAndTheFontsLicenceTexts) {
+TEST_F(Package, TheCopyrightFileNamesTheProgramsLicenceAndHoldsTheFontsLicenceText) {
     const std::string copyright = ReadFile(Path("share/doc/quillane-setup/copyright"));
     EXPECT_EQ(copyright.rfind("Format: https://www.debian.org/doc/packaging-manuals/"
                               "copyright-format/1.0/\n",
                               0),
               0u);
-    // Every paragraph's licence is given in full further down.
+    // Every paragraph's licence is given further down.
     for (const char *licence : {"GPL-2+", "GPL-2", "OFL-1.1"})
         EXPECT_NE(copyright.find(std::string("License: ") + licence + "\n"), std::string::npos)
             << licence;
@@ -132,23 +195,26 @@ TEST_F(Package, TheCopyrightFileHoldsTheProgramsLicenceAndTheFontsLicenceTexts) 
     EXPECT_NE(copyright.find("Dimitar Toshkov Zhekov"), std::string::npos);
     EXPECT_NE(copyright.find("H. Peter Anvin"), std::string::npos);
 
-    // The full texts, each line one blank in, blank lines as " .".
-    for (const char *text : {"/LICENSE", "/tools/fonts/OFL-1.1-Terminus.txt"}) {
-        std::istringstream in(ReadFile(std::string(QUILLANE_SOURCE_DIR) + text));
-        std::string line;
-        int lines = 0, missing = 0;
-        while (std::getline(in, line)) {
-            const bool blank = line.find_first_not_of(" \t") == std::string::npos;
-            if (copyright.find("\n" + (blank ? std::string(" .") : " " + line) + "\n") ==
-                std::string::npos) {
-                ++missing;
-                ADD_FAILURE() << text << ": " << line;
-            }
-            ++lines;
+    // The GPL as Debian keeps it, not its whole text.
+    EXPECT_NE(copyright.find("\"/usr/share/common-licenses/GPL-2\""), std::string::npos);
+    EXPECT_EQ(copyright.find("TERMS AND CONDITIONS FOR COPYING"), std::string::npos);
+
+    // The fonts' licence in full, each line one blank in, blank lines as " .".
+    std::istringstream in(
+        ReadFile(std::string(QUILLANE_SOURCE_DIR) + "/tools/fonts/OFL-1.1-Terminus.txt"));
+    std::string line;
+    int lines = 0, missing = 0;
+    while (std::getline(in, line)) {
+        const bool blank = line.find_first_not_of(" \t") == std::string::npos;
+        if (copyright.find("\n" + (blank ? std::string(" .") : " " + line) + "\n") ==
+            std::string::npos) {
+            ++missing;
+            ADD_FAILURE() << line;
         }
-        EXPECT_GT(lines, 50) << text;
-        EXPECT_EQ(missing, 0) << text;
+        ++lines;
     }
+    EXPECT_GT(lines, 50);
+    EXPECT_EQ(missing, 0);
 }
 
 } // namespace

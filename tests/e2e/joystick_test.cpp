@@ -19,6 +19,10 @@ namespace {
 
 const char pad_name[] = "Test Pad";
 
+// The controller below is read by classic SDL 1.2 only: SDL 2 finds its
+// controllers through the kernel's event devices and never opens a FIFO.
+const char no_fifo_controller[] = "sdl12-compat does not read a FIFO as a controller";
+
 // The controller. Its writing end is opened (read-write, which never
 // blocks) before the program starts and held to the end: SDL waits for a
 // writer when it starts its joystick subsystem.
@@ -96,6 +100,8 @@ void SaveAndQuit(Session &s) {
 }
 
 TEST(GamepadPage, AnUnknownControllerIsCalibratedAndSaved) {
+    if (e2e::OnSdl12Compat())
+        GTEST_SKIP() << no_fifo_controller;
     Session s;
     FifoController pad(s, "2 0 0");
     s.Start({"-game", "vorl"});
@@ -135,6 +141,8 @@ TEST(GamepadPage, AnUnknownControllerIsCalibratedAndSaved) {
 }
 
 TEST(GamepadPage, AHatIsCalibratedInBothDirections) {
+    if (e2e::OnSdl12Compat())
+        GTEST_SKIP() << no_fifo_controller;
     Session s;
     // SDL feeds hat 0 from the device's axes 2 (across) and 3 (up and down).
     FifoController pad(s, "2 1 0");
@@ -167,6 +175,8 @@ TEST(GamepadPage, AHatIsCalibratedInBothDirections) {
 }
 
 TEST(GamepadPage, OneAxisIsCalibratedFromTheCentre) {
+    if (e2e::OnSdl12Compat())
+        GTEST_SKIP() << no_fifo_controller;
     Session s;
     FifoController pad(s, "2 0 0");
     ChooseController(s);

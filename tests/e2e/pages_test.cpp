@@ -452,9 +452,14 @@ TEST(MouseCapture, EveryButtonTheServerSendsAndTheBoxsOwnClose) {
         int button;
         const char *shown;
     };
-    for (const Case c :
-         {Case{3, "RIGHT"}, Case{2, "MID"}, Case{4, "BUTTON #4"}, Case{5, "BUTTON #5"},
-          Case{8, "BUTTON #8"}, Case{9, "BUTTON #9"}, Case{1, "LEFT"}}) {
+    // The X server's back and forward buttons (8 and 9) are SDL 1.2's
+    // buttons 8 and 9 in the classic library and its X1 and X2 buttons (6
+    // and 7) in sdl12-compat; the game, on the same library, numbers them
+    // alike.
+    const bool compat = e2e::OnSdl12Compat();
+    for (const Case c : {Case{3, "RIGHT"}, Case{2, "MID"}, Case{4, "BUTTON #4"},
+                         Case{5, "BUTTON #5"}, Case{8, compat ? "BUTTON #6" : "BUTTON #8"},
+                         Case{9, compat ? "BUTTON #7" : "BUTTON #9"}, Case{1, "LEFT"}}) {
         s.Keys({"Return"});
         ASSERT_TRUE(s.WaitFor("Press the new mouse button...")) << s.Report();
         // Over the window, where the server sends its clicks.
@@ -486,6 +491,10 @@ TEST(MouseCapture, EveryButtonTheServerSendsAndTheBoxsOwnClose) {
 }
 
 TEST(DisplayPage, FullScreenModesFollowTheScreenAndTheWindowedListsTheCorrection) {
+    // sdl12-compat offers a fixed list of common modes, each scaled to the
+    // screen, instead of the modes the X screen has.
+    if (e2e::OnSdl12Compat())
+        GTEST_SKIP() << "sdl12-compat lists common modes, not the screen's";
     struct Case {
         const char *screen;
         std::vector<std::string> config;

@@ -2,6 +2,7 @@
 // (read from the screen dump) and the keys typed into its window.
 #pragma once
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -21,6 +22,16 @@ namespace e2e {
 using test_support::ReadFile;
 using test_support::TempDir;
 using test_support::WriteFile;
+
+// Whether SDL 1.2 is sdl12-compat here (SDL 1.2 on SDL 2), as the loader
+// finds it for this test program and so for the program under test:
+// sdl12-compat tells versions from 1.2.50 on, the classic library 1.2.15.
+// Where the two libraries report the same hardware differently, the tests
+// expect what each reports.
+inline bool OnSdl12Compat() {
+    const SDL_version *linked = SDL_Linked_Version();
+    return linked->major == 1 && linked->minor == 2 && linked->patch >= 50;
+}
 
 // The game stand-in: records its arguments and the response file it was
 // given, then exits with status 3.
@@ -123,6 +134,8 @@ class Session {
     const TempDir &record() const { return record_; }
     const TempDir &bin() const { return bin_; }
     const TempDir &home() const { return home_; }
+    // The running program's process id (0 or less when none runs).
+    pid_t pid() const { return pid_; }
     void SetEnv(const std::string &entry) { env_.push_back(entry); }
     // Runs the program at `path` (an installed one, say) instead of the
     // session's own copy.

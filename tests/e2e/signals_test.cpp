@@ -88,14 +88,27 @@ TEST(Signals, WhileTheGameRunsTheyArePassedOnAndEndTheProgramAfterCleaningUp) {
     }
 }
 
-TEST(Display, WithoutOneTheProgramSaysSoAndEnds) {
-    Session s;
-    s.SetEnv("DISPLAY");
-    s.Start({"-game", "vorl"});
-    EXPECT_EQ(s.Wait(), 255) << s.Report();
-    EXPECT_EQ(s.Err(), "Failed to initialize GUI\n"
-                       "No X display was found: DISPLAY should name one.\n");
-    EXPECT_EQ(s.Out().find("\x1b"), std::string::npos);
+TEST(Display, WithoutOneTheProgramSaysWhyAndEnds) {
+    // A display number no server of this machine has (its socket is not
+    // there, and its TCP port would lie beyond 65535).
+    ASSERT_FALSE(Exists("/tmp/.X11-unix/X65000"));
+    const struct {
+        const char *display; // DISPLAY as set, or unset
+        const char *why;
+    } cases[] = {
+        {"DISPLAY", "No X display to open the window on: DISPLAY is not set.\n"},
+        {"DISPLAY=", "No X display to open the window on: DISPLAY is not set.\n"},
+        {"DISPLAY=:65000", "The X display \":65000\" could not be opened.\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.display);
+        Session s;
+        s.SetEnv(c.display);
+        s.Start({"-game", "vorl"});
+        EXPECT_EQ(s.Wait(), 255) << s.Report();
+        EXPECT_EQ(s.Err(), std::string("Failed to initialize GUI\n") + c.why);
+        EXPECT_EQ(s.Out().find("\x1b"), std::string::npos);
+    }
 }
 
 // A driver that would give this tool no window it could be repaired in is

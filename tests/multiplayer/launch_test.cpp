@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <filesystem>
+#include <regex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +30,7 @@ const char fake_game[] = "#!/bin/sh\n"
                          "printf '%s\\n' \"$@\" > \"$RECORD/args\"\n"
                          "cat \"${1#@}\" > \"$RECORD/rsp\"\n"
                          "ls /proc/$$/fd > \"$RECORD/fds\"\n"
+                         "stat -c '%a %u' \"$(dirname \"${1#@}\")\" > \"$RECORD/dir\"\n"
                          "exit ${GAME_STATUS:-0}\n";
 
 // Inside the copy of this test program that a test runs beside a fake game:
@@ -73,10 +75,14 @@ struct Launch {
 };
 
 TEST(Launch, RunsTheGameBesideTheSetupToolWithAResponseFile) {
-    Launch launch(true, "-nogui|/my games/a b.wad", {"GAME_STATUS=7", "TEMP", "TMPDIR"});
+    TempDir runtime;
+    Launch launch(true, "-nogui|/my games/a b.wad",
+                  {"GAME_STATUS=7", "TEMP", "TMPDIR", "XDG_RUNTIME_DIR=" + runtime.path()});
     ASSERT_EQ(launch.result.status, 0) << launch.result.out << launch.result.err;
-    // TEMP was not set for the child, TMPDIR neither: the working directory.
-    EXPECT_EQ(ReadFile(launch.record / "args"), "@./quillane.rsp\n");
+    // TEMP was not set for the child, TMPDIR neither: the user's runtime
+    // directory.
+    EXPECT_EQ(ReadFile(launch.record / "args"), "@" + (runtime / "quillane.rsp") + "\n");
+    EXPECT_FALSE(Exists(runtime / "quillane.rsp"));
     EXPECT_EQ(ReadFile(launch.record / "rsp"),
               "-connect 127.0.0.1\n-nogui\n\"/my games/a b.wad\"\n");
     EXPECT_NE(launch.result.out.find("result 7"), std::string::npos) << launch.result.out;
@@ -96,22 +102,42 @@ TEST(Launch, TheResponseFileGoesToTheTemporaryDirectory) {
     EXPECT_EQ(ReadFile(by_tmpdir.record / "args"), "@" + (other / "quillane.rsp") + "\n");
 }
 
+// The response file's path when no variable names a directory: a
+// directory of its own under /tmp.
+const std::regex private_response_file(R"(@(/tmp/quillane-[A-Za-z0-9]{6})/quillane\.rsp\n)");
+
 TEST(Launch, AnEmptyTemporaryDirectoryCountsAsUnset) {
-    // Not the root directory: both empty means the working directory, and
-    // an empty TEMP leaves the choice to TMPDIR.
-    Launch both_empty(true, "", {"TEMP=", "TMPDIR="});
-    ASSERT_EQ(both_empty.result.status, 0) << both_empty.result.err;
-    EXPECT_EQ(ReadFile(both_empty.record / "args"), "@./quillane.rsp\n");
+    // Not the root directory: an empty TEMP leaves the choice to TMPDIR, and
+    // all of them empty to a private directory.
+    Launch all_empty(true, "", {"TEMP=", "TMPDIR=", "XDG_RUNTIME_DIR="});
+    ASSERT_EQ(all_empty.result.status, 0) << all_empty.result.err;
+    const std::string args = ReadFile(all_empty.record / "args");
+    EXPECT_TRUE(std::regex_match(args, private_response_file)) << args;
     TempDir other;
     Launch temp_empty(true, "", {"TEMP=", "TMPDIR=" + other.path()});
     EXPECT_EQ(ReadFile(temp_empty.record / "args"), "@" + (other / "quillane.rsp") + "\n");
 }
 
+TEST(Launch, WithoutAnyTemporaryDirectoryAPrivateOneIsMadeAndRemoved) {
+    Launch launch(true, "", {"TEMP", "TMPDIR", "XDG_RUNTIME_DIR"});
+    ASSERT_EQ(launch.result.status, 0) << launch.result.err;
+    const std::string args = ReadFile(launch.record / "args");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(args, match, private_response_file)) << args;
+    // Only this user could enter it while the game ran; it is gone with the
+    // response file.
+    EXPECT_EQ(ReadFile(launch.record / "dir"), "700 " + std::to_string(geteuid()) + "\n");
+    EXPECT_FALSE(Exists(match[1].str()));
+    EXPECT_FALSE(Exists(launch.temp / "quillane.rsp"));
+}
+
 TEST(Launch, AMissingGameGivesMinusOneAndLeavesNothing) {
-    Launch launch(false, "-x", {"TEMP"});
+    TempDir runtime;
+    Launch launch(false, "-x", {"TEMP", "TMPDIR", "XDG_RUNTIME_DIR=" + runtime.path()});
     ASSERT_EQ(launch.result.status, 0) << launch.result.err;
     EXPECT_NE(launch.result.out.find("result -1"), std::string::npos) << launch.result.out;
     EXPECT_FALSE(Exists(launch.temp / "quillane.rsp"));
+    EXPECT_TRUE(std::filesystem::is_empty(runtime.path()));
 }
 
 TEST(Launch, APlantedResponseFileIsNeverUsed) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,6 +34,7 @@ const char fake_game[] = "#!/bin/sh\n"
                          "cp \"$main\" \"$RECORD/main.cfg\"\n"
                          "cp \"$extra\" \"$RECORD/extra.cfg\"\n"
                          "stat -c %a \"$main\" > \"$RECORD/mode\"\n"
+                         "stat -c '%a %u' \"$(dirname \"$main\")\" > \"$RECORD/dir\"\n"
                          "exit 0\n";
 
 // Inside a copy of this program beside the fake game: set Vorl up, change a
@@ -75,8 +77,10 @@ struct TestRun {
     TempDir bin, work, temp, record;
     test_support::ProgramResult result;
 
+    // `directories`: the environment that names the temporary directory,
+    // TEMP set to `temp` (or `temp_dir` below it) unless given.
     explicit TestRun(const std::function<void(TestRun &)> &prepare = {},
-                     const std::string &temp_dir = {}) {
+                     const std::string &temp_dir = {}, std::vector<std::string> directories = {}) {
         const std::string copy = bin / "quillane-setup";
         std::filesystem::copy_file(P_OwnExecutablePath(), copy);
         WriteFile(bin / "quillane-vorl", fake_game);
@@ -84,10 +88,12 @@ struct TestRun {
         WriteFile(work / "default.cfg", "mouse_sensitivity 4\n");
         if (prepare)
             prepare(*this);
-        result = RunProgram(copy, {"--gtest_filter=TestRunHelper.PressTest"}, work.path(),
-                            {"TEST_RUN_HELPER=1",
-                             "TEMP=" + (temp_dir.empty() ? temp.path() : temp / temp_dir),
-                             "RECORD=" + record.path(), "USER=tester", "SDL_VIDEODRIVER=dummy"});
+        if (directories.empty())
+            directories = {"TEMP=" + (temp_dir.empty() ? temp.path() : temp / temp_dir)};
+        directories.insert(directories.end(), {"TEST_RUN_HELPER=1", "RECORD=" + record.path(),
+                                               "USER=tester", "SDL_VIDEODRIVER=dummy"});
+        result =
+            RunProgram(copy, {"--gtest_filter=TestRunHelper.PressTest"}, work.path(), directories);
     }
 };
 
@@ -147,16 +153,48 @@ TEST(TestRun, AResponseFileThatCannotBeCreatedLeavesThePageAndNoCopies) {
     EXPECT_EQ(ReadFile(run.work / "default.cfg"), "mouse_sensitivity 4\n");
 }
 
-TEST(TestRun, ATemporaryDirectoryWhosePathHoldsAQuoteIsRefused) {
+TEST(TestRun, ATemporaryDirectoryWhosePathHoldsAQuoteOrALineBreakIsRefused) {
     // The game would read the quoted path of the copies only up to the
-    // quote inside it.
-    TestRun run([](TestRun &r) { std::filesystem::create_directory(r.temp / "a\"b"); }, "a\"b");
+    // quote inside it, and a line break would split it.
+    for (const char *variable : {"TEMP", "XDG_RUNTIME_DIR"}) {
+        for (const char *name : {"a\"b", "a\nb"}) {
+            SCOPED_TRACE(std::string(variable) + " " + name);
+            TempDir temp;
+            std::filesystem::create_directory(temp / name);
+            TestRun run({}, {}, {"TEMP", "TMPDIR", std::string(variable) + "=" + (temp / name)});
+            ASSERT_EQ(run.result.status, 0) << run.result.out << run.result.err;
+            EXPECT_FALSE(Exists(run.record / "rsp")) << "the game must not run";
+            EXPECT_NE(run.result.out.find("The test could not start"), std::string::npos)
+                << run.result.out;
+            EXPECT_TRUE(std::filesystem::is_empty(temp / name));
+        }
+    }
+}
+
+TEST(TestRun, WithoutTEMPOrTMPDIRTheCopiesGoToTheRuntimeDirectory) {
+    TempDir runtime;
+    TestRun run({}, {}, {"TEMP", "TMPDIR", "XDG_RUNTIME_DIR=" + runtime.path()});
     ASSERT_EQ(run.result.status, 0) << run.result.out << run.result.err;
-    EXPECT_FALSE(Exists(run.record / "rsp")) << "the game must not run";
-    EXPECT_NE(run.result.out.find("The test could not start"), std::string::npos) << run.result.out;
-    EXPECT_FALSE(Exists(run.temp / "a\"b/tmp.cfg"));
-    EXPECT_FALSE(Exists(run.temp / "a\"b/extratmp.cfg"));
-    EXPECT_FALSE(Exists(run.temp / "a\"b/quillane.rsp"));
+    EXPECT_EQ(ReadFile(run.record / "rsp"), "-testcontrols\n-config \"" + (runtime / "tmp.cfg") +
+                                                "\"\n-extraconfig \"" + (runtime / "extratmp.cfg") +
+                                                "\"\n");
+    EXPECT_TRUE(std::filesystem::is_empty(runtime.path()));
+}
+
+TEST(TestRun, WithoutAnyTemporaryDirectoryAPrivateOneHoldsTheCopiesAndGoes) {
+    TestRun run({}, {}, {"TEMP", "TMPDIR", "XDG_RUNTIME_DIR"});
+    ASSERT_EQ(run.result.status, 0) << run.result.out << run.result.err;
+    const std::string rsp = ReadFile(run.record / "rsp");
+    std::smatch match;
+    ASSERT_TRUE(
+        std::regex_match(rsp, match,
+                         std::regex("-testcontrols\n-config \"(/tmp/quillane-[A-Za-z0-9]{6})"
+                                    "/tmp\\.cfg\"\n-extraconfig \"\\1/extratmp\\.cfg\"\n")))
+        << rsp;
+    EXPECT_EQ(ReadFile(run.record / "dir"), "700 " + std::to_string(geteuid()) + "\n");
+    // The copies, the response file and the directory itself are gone.
+    EXPECT_FALSE(Exists(match[1].str()));
+    EXPECT_NE(run.result.out.find("top page\n"), std::string::npos) << run.result.out;
 }
 
 } // namespace
