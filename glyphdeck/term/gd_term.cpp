@@ -456,11 +456,13 @@ void use_pen(const Pen &want) {
 }
 
 uint16_t look_of(const uint8_t *cell, bool blink_hidden) {
-    const int ch = cell[0];
+    int ch = cell[0];
     const int attr = cell[1];
     const int bg = (attr >> 4) & 7;
     int fg = attr & 15;
+    // A hidden blinking character is a blank, also for a screen reader.
     if ((attr & 0x80) && blink_hidden) {
+        ch = ' ';
         fg = bg;
     }
     return static_cast<uint16_t>((ch << 8) | (bg << 4) | fg);
