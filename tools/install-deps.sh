@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config git
-  libsdl1.2-dev libsdl-net1.2-dev libx11-dev
+  libsdl1.2-dev libsdl-net1.2-dev libx11-dev libncurses-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xdotool x11-utils x11-xkb-utils xkb-data locales

@@ -864,6 +864,7 @@ int term_wait(GD_Watched *watched, int count, int timeout_ms) {
             set.push_back(pollfd{watched[i].object, POLLIN, 0});
         }
         const int n = poll(set.data(), set.size(), limit);
+        ++stats.wakeups;
         if (n < 0) {
             if (errno == EINTR) {
                 continue;

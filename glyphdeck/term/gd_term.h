@@ -33,5 +33,6 @@ struct TermStats {
     int view_top;           // first screen row shown
     int view_rows;          // screen rows shown (25, or 24)
     int too_small;          // 1 while only the size message is shown
+    uint64_t wakeups;       // times the wait came back from blocking
 };
 const TermStats &GD_TermGetStats();

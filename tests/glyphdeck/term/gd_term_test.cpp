@@ -21,7 +21,7 @@ using ptytest::JobLink;
 using ptytest::JobOptions;
 using ptytest::PtyJob;
 
-constexpr int MENU_TOP = 7;   // screen row of the first menu item
+constexpr int MENU_TOP = 7; // screen row of the first menu item
 constexpr int MENU_ITEMS = 10;
 
 // The job's screen, drawn by hand in the toolkit's cell format.
@@ -110,7 +110,8 @@ void present(JobLink &link, int focus_row, int blink_hidden, int cursor_x, int c
     GD_Frame frame{cells, 0, 0, GD_COLUMNS, GD_ROWS, blink_hidden, cursor_x, cursor_y, focus_row};
     gd_term_backend.present(&frame);
     const TermStats &s = GD_TermGetStats();
-    link.Report("P %llu %llu %llu %d %d %d %d", static_cast<unsigned long long>(s.last_present_bytes),
+    link.Report("P %llu %llu %llu %d %d %d %d",
+                static_cast<unsigned long long>(s.last_present_bytes),
                 static_cast<unsigned long long>(s.bytes_written),
                 static_cast<unsigned long long>(s.cells_written - before.cells_written), s.view_top,
                 s.origin_x, s.origin_y, s.too_small);
@@ -164,6 +165,11 @@ bool command(JobLink &link, const std::string &line) {
             std::abort();
         }
         raise(a);
+    } else if (verb == "title") {
+        gd_term_backend.set_title("MARK\x1b]title\a");
+        link.Report("T");
+    } else if (verb == "wakeups") {
+        link.Report("W %llu", static_cast<unsigned long long>(GD_TermGetStats().wakeups));
     } else if (verb == "quit") {
         gd_term_backend.stop();
         link.Report("stopped backend");
@@ -228,8 +234,13 @@ Present present_command(PtyJob &job, const std::string &line) {
         return {};
     }
     job.AwaitOutput(static_cast<size_t>(v[1]));
-    return Present{v[0], v[1], v[2], static_cast<int>(v[3]), static_cast<int>(v[4]),
-                   static_cast<int>(v[5]), static_cast<int>(v[6])};
+    return Present{v[0],
+                   v[1],
+                   v[2],
+                   static_cast<int>(v[3]),
+                   static_cast<int>(v[4]),
+                   static_cast<int>(v[5]),
+                   static_cast<int>(v[6])};
 }
 
 JobOptions options(const char *term, int columns = 80, int rows = 25) {
@@ -246,8 +257,7 @@ bool modes_equal(const termios &a, const termios &b) {
 }
 
 bool raw_modes(const termios &t) {
-    return (t.c_lflag & (ICANON | ECHO)) == 0 && (t.c_lflag & ISIG) != 0 &&
-           (t.c_iflag & IXON) == 0;
+    return (t.c_lflag & (ICANON | ECHO)) == 0 && (t.c_lflag & ISIG) != 0 && (t.c_iflag & IXON) == 0;
 }
 
 size_t count(const std::string &haystack, const std::string &needle) {
@@ -307,9 +317,8 @@ TEST(TerminalOutput, ClearsOnExitWhereThereIsNoAlternateScreen) {
 
 // A terminfo entry of 16 colours, compiled from xterm's: none is installed.
 std::string sixteen_colour_terminfo(const test_support::TempDir &dir) {
-    test_support::WriteFile(dir / "src",
-                            "qt-16color|terminal of 16 colours,\n"
-                            "\tcolors#16, pairs#256, use=xterm-256color,\n");
+    test_support::WriteFile(dir / "src", "qt-16color|terminal of 16 colours,\n"
+                                         "\tcolors#16, pairs#256, use=xterm-256color,\n");
     const std::string command = "tic -x -o '" + dir.path() + "' '" + (dir / "src") + "' 2>&1";
     if (std::system(command.c_str()) != 0) {
         return {};
@@ -330,7 +339,10 @@ TEST(TerminalOutput, ColoursFollowTheTerminalsColourCount) {
     const Case cases[] = {
         // Bright red (12) as 91, blue background (1) as 44, red on grey
         // as 31 on 47, bright white as 97.
-        {"xterm-256color", "", {"\x1b[91m", "\x1b[44m", "\x1b[32m", "\x1b[97m", "\x1b[47m"}, {"\x1b[1m"}},
+        {"xterm-256color",
+         "",
+         {"\x1b[91m", "\x1b[44m", "\x1b[32m", "\x1b[97m", "\x1b[47m"},
+         {"\x1b[1m"}},
         {"qt-16color", sixteen, {"\x1b[91m", "\x1b[44m", "\x1b[97m"}, {"\x1b[1m"}},
         // Eight colours (the Linux console): bright is bold, never 90-97.
         {"linux", "", {"\x1b[1m", "\x1b[31m", "\x1b[44m", "\x1b[37m"}, {"\x1b[91m", "\x1b[97m"}},
@@ -383,6 +395,10 @@ TEST(TerminalOutput, BytesForASmallChangeFollowTheChangedCells) {
                 "(the whole screen: %lld bytes)\n",
                 moved.bytes, moved.cells, whole.bytes);
     testing::Test::RecordProperty("focus_move_bytes", static_cast<int>(moved.bytes));
+    // The cursor is left on the focused item (row 8, column 22).
+    const std::string tail = job.Output().substr(job.Output().size() - moved.bytes);
+    EXPECT_TRUE(tail.ends_with("\x1b[9;23H") || tail.ends_with("\x1b[23G"))
+        << testing::PrintToString(tail);
 
     // A cell costs at most its glyph (3 bytes), and a cell that does not
     // follow another one move (8) and a change of colours (10) besides.
@@ -393,8 +409,8 @@ TEST(TerminalOutput, BytesForASmallChangeFollowTheChangedCells) {
         bool scattered;
     };
     const Case cases[] = {
-        {"run 10 1", 1, false},   {"run 10 5", 5, false},    {"run 11 30", 30, false},
-        {"scatter 1", 1, true},   {"scatter 10", 10, true},  {"scatter 40", 40, true},
+        {"run 10 1", 1, false}, {"run 10 5", 5, false},   {"run 11 30", 30, false},
+        {"scatter 1", 1, true}, {"scatter 10", 10, true}, {"scatter 40", 40, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.command);
@@ -403,6 +419,38 @@ TEST(TerminalOutput, BytesForASmallChangeFollowTheChangedCells) {
         const long long per_run = c.scattered ? c.cells : 1;
         EXPECT_LE(p.bytes, c.cells * GLYPH + per_run * (MOVE + PEN));
     }
+    quit(job);
+}
+
+TEST(TerminalOutput, TheTitleGoesToTheStatusLineWhereThereIsOne) {
+    PtyJob job(options("tmux-256color"), terminal_job);
+    ASSERT_EQ(job.Await("ready"), "ready");
+    job.Command("title");
+    job.Await("T");
+    job.Drain();
+    // Control characters of the title cannot start sequences of their own.
+    EXPECT_NE(job.Output().find("\x1b]0;MARK ]title \a"), std::string::npos);
+    quit(job);
+}
+
+TEST(TerminalOutput, AddressesOpenOnlyWhereADesktopIsReachable) {
+    test_support::ScopedEnv x("DISPLAY", nullptr);
+    test_support::ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+    EXPECT_EQ(gd_term_backend.open_address("https://example.invalid/setup"), 0);
+}
+
+TEST(TerminalOutput, IdleWaitsDoNotWakeUp) {
+    PtyJob job(options("xterm-256color"), terminal_job);
+    ASSERT_EQ(job.Await("ready"), "ready");
+    present_command(job, "menu 0");
+    job.Command("wakeups");
+    const long long before = numbers(job.Await("W "))[0];
+    usleep(500 * 1000);
+    job.Command("wakeups");
+    const long long after = numbers(job.Await("W "))[0];
+    // The one wake-up is the command asking.
+    std::printf("[ figure ] wake-ups in 500 ms of idling: %lld\n", after - before - 1);
+    EXPECT_EQ(after - before, 1);
     quit(job);
 }
 
@@ -510,27 +558,27 @@ TEST(TerminalInput, KeySequencesFromTerminfoAndTheCommonForms) {
     ASSERT_EQ(job.Await("ready"), "ready");
     // Shift is 1, Ctrl 2, Alt 4 in the reports' modifier bits.
     expect_keys(job, {
-                         {"\x1bOA", "K 173 0 173 1"},      // terminfo's up, keypad mode
-                         {"\x1b[A", "K 173 0 173 1"},      // the same key in cursor mode
-                         {"\x1bOD", "K 172 0 172 1"},      // left
-                         {"\x1b[1;2B", "K 175 1 175 1"},   // Shift+Down
-                         {"\x1b[1;5C", "K 174 2 174 1"},   // Ctrl+Right
-                         {"\x1bOP", "K 187 0 187 1"},      // F1
-                         {"\x1b[15~", "K 191 0 191 1"},    // F5
-                         {"\x1b[21~", "K 196 0 196 1"},    // F10
-                         {"\x1b[24~", "K 216 0 216 1"},    // F12
-                         {"\x1b[1;2P", "K 187 1 187 1"},   // Shift+F1
-                         {"\x1bOH", "K 199 0 199 1"},      // Home
-                         {"\x1bOF", "K 207 0 207 1"},      // End
-                         {"\x1b[5~", "K 201 0 201 1"},     // Page Up
-                         {"\x1b[6~", "K 209 0 209 1"},     // Page Down
-                         {"\x1b[2~", "K 210 0 210 1"},     // Insert
-                         {"\x1b[3~", "K 211 0 211 1"},     // Delete
-                         {"\x1b[Z", "K 9 1 9 1"},          // Shift+Tab
+                         {"\x1bOA", "K 173 0 173 1"},    // terminfo's up, keypad mode
+                         {"\x1b[A", "K 173 0 173 1"},    // the same key in cursor mode
+                         {"\x1bOD", "K 172 0 172 1"},    // left
+                         {"\x1b[1;2B", "K 175 1 175 1"}, // Shift+Down
+                         {"\x1b[1;5C", "K 174 2 174 1"}, // Ctrl+Right
+                         {"\x1bOP", "K 187 0 187 1"},    // F1
+                         {"\x1b[15~", "K 191 0 191 1"},  // F5
+                         {"\x1b[21~", "K 196 0 196 1"},  // F10
+                         {"\x1b[24~", "K 216 0 216 1"},  // F12
+                         {"\x1b[1;2P", "K 187 1 187 1"}, // Shift+F1
+                         {"\x1bOH", "K 199 0 199 1"},    // Home
+                         {"\x1bOF", "K 207 0 207 1"},    // End
+                         {"\x1b[5~", "K 201 0 201 1"},   // Page Up
+                         {"\x1b[6~", "K 209 0 209 1"},   // Page Down
+                         {"\x1b[2~", "K 210 0 210 1"},   // Insert
+                         {"\x1b[3~", "K 211 0 211 1"},   // Delete
+                         {"\x1b[Z", "K 9 1 9 1"},        // Shift+Tab
                          {"\t", "K 9 0 9 1"},
                          {"\r", "K 13 0 13 1"},
                          {"\x7f", "K 127 0 127 1"},
-                         {"\x1b[99x", ""},                 // unknown: dropped whole
+                         {"\x1b[99x", ""}, // unknown: dropped whole
                      });
     quit(job);
 }
@@ -541,11 +589,11 @@ TEST(TerminalInput, TypedCharactersInBothInputModes) {
     expect_keys(job, {
                          {"a", "K 97 0 97 0"},
                          {"A", "K 65 1 65 0"},
-                         {"\xc3\xa9", "K 617 0 233 0"},            // e acute: 233 + 384
-                         {"\xe2\x82\xac", "K 8748 0 8364 0"},      // the euro sign
-                         {"\x01", "K 1 2 97 0"},                   // Ctrl+A
-                         {"\x1bx", "K 120 4 120 0"},               // Alt+X
-                         {"\xff", ""},                             // no character: dropped
+                         {"\xc3\xa9", "K 617 0 233 0"},       // e acute: 233 + 384
+                         {"\xe2\x82\xac", "K 8748 0 8364 0"}, // the euro sign
+                         {"\x01", "K 1 2 97 0"},              // Ctrl+A
+                         {"\x1bx", "K 120 4 120 0"},          // Alt+X
+                         {"\xff", ""},                        // no character: dropped
                      });
     job.Command("text 0");
     job.Await("T");
@@ -590,14 +638,14 @@ TEST(TerminalInput, MouseReportsAsClicksAndTheWheel) {
     ASSERT_EQ(job.Await("ready"), "ready");
     present_command(job, "menu 0");
     expect_keys(job, {
-                         {"\x1b[<0;11;3M", "C 256 0 0"},   // left, on the screen's first cell
-                         {"\x1b[<0;11;3m", ""},            // its release: nothing
-                         {"\x1b[<2;50;15M", "C 257 39 12"}, // right
-                         {"\x1b[<1;50;15M", "C 258 39 12"}, // middle
+                         {"\x1b[<0;11;3M", "C 256 0 0"},     // left, on the screen's first cell
+                         {"\x1b[<0;11;3m", ""},              // its release: nothing
+                         {"\x1b[<2;50;15M", "C 257 39 12"},  // right
+                         {"\x1b[<1;50;15M", "C 258 39 12"},  // middle
                          {"\x1b[<64;50;15M", "C 259 39 12"}, // wheel up
                          {"\x1b[<65;50;15M", "C 260 39 12"}, // wheel down
-                         {"\x1b[<35;52;15M", "M 41 12"},   // a move to another cell
-                         {"\x1b[M @/", "C 256 21 12"},     // the old encoding
+                         {"\x1b[<35;52;15M", "M 41 12"},     // a move to another cell
+                         {"\x1b[M @/", "C 256 21 12"},       // the old encoding
                      });
     quit(job);
 }
