@@ -538,7 +538,8 @@ void draw_row(const GD_Frame &frame, int screen_row, int left, int right) {
         if (last_row && tcol == term_columns - 1 && caps.auto_margin && !caps.wrap_deferred) {
             continue;
         }
-        if (cursor_row == row && cursor_col >= 0 && tcol > cursor_col && tcol - cursor_col <= 3) {
+        if (cursor_row == row && cursor_col >= origin_x && tcol > cursor_col &&
+            tcol - cursor_col <= 3) {
             bool same = pen_known;
             for (int c = cursor_col - origin_x; same && c < col; ++c) {
                 same = seen[c] != LOOK_UNKNOWN && pen_for(seen[c] & 15, (seen[c] >> 4) & 7) == pen;
@@ -845,14 +846,13 @@ int term_wait(GD_Watched *watched, int count, int timeout_ms) {
             }
             limit = timeout_ms - static_cast<int>(passed);
         }
+        if (decoder.Ready(now)) {
+            return GD_WAIT_INPUT; // read earlier, not taken yet
+        }
         if (decoder.Incomplete()) {
             // The rest of a sequence may never come: a lone Escape is
             // taken as the key once its wait has passed.
-            const uint64_t deadline = decoder.Deadline();
-            if (now >= deadline) {
-                return GD_WAIT_INPUT;
-            }
-            const int left = static_cast<int>(deadline - now);
+            const int left = static_cast<int>(decoder.Deadline() - now);
             if (limit < 0 || left < limit) {
                 limit = left;
             }

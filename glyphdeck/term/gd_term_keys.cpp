@@ -223,6 +223,15 @@ bool TermDecoder::Next(TermInput *out, uint64_t now_ms) {
     return true;
 }
 
+bool TermDecoder::Ready(uint64_t now_ms) const {
+    if (pending.empty()) {
+        return false;
+    }
+    size_t used = 0;
+    TermInput ignored;
+    return decode(&used, &ignored) != Match::Partial || now_ms >= Deadline();
+}
+
 TermDecoder::Match TermDecoder::decode(size_t *used, TermInput *out) const {
     for (const TermKeySequence &s : sequences) {
         if (!s.bytes.empty() && pending.compare(0, s.bytes.size(), s.bytes) == 0) {

@@ -44,7 +44,10 @@ class TermDecoder {
     // An incomplete sequence older than the escape wait is taken as it
     // stands (a lone Escape as Escape).
     bool Next(TermInput *out, uint64_t now_ms);
-    // Whether incomplete bytes wait, and when they are given up waiting.
+    // Whether Next would take something now: complete input, or an
+    // incomplete sequence whose wait has passed.
+    bool Ready(uint64_t now_ms) const;
+    // Whether bytes wait, and when an incomplete sequence is given up.
     bool Incomplete() const { return !pending.empty(); }
     uint64_t Deadline() const { return pending_since + static_cast<uint64_t>(escape_wait); }
     void Clear() { pending.clear(); }

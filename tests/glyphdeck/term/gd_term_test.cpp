@@ -81,6 +81,8 @@ void menu(int selected) {
     }
 }
 
+bool single_event = false;
+
 void report_event(JobLink &link, const GD_InputEvent &e) {
     switch (e.type) {
     case GD_EventType::Key:
@@ -157,6 +159,9 @@ bool command(JobLink &link, const std::string &line) {
     } else if (verb == "text") {
         gd_term_backend.set_text_input(a);
         link.Report("T");
+    } else if (verb == "single") {
+        single_event = a != 0;
+        link.Report("S");
     } else if (verb == "escape") {
         GD_TermSetEscapeWait(a);
         link.Report("E");
@@ -192,8 +197,12 @@ int terminal_job(JobLink &link) {
         GD_Watched watched{link.CommandFd(), 0};
         gd_term_backend.wait(&watched, 1, -1);
         GD_InputEvent e;
+        // Single: one event per wait, as a loop does that draws in between.
         while (gd_term_backend.next_event(&e)) {
             report_event(link, e);
+            if (single_event) {
+                break;
+            }
         }
         if (watched.ready != 0 && !link.ReadCommands(&commands)) {
             gd_term_backend.stop();
@@ -602,6 +611,18 @@ TEST(TerminalInput, TypedCharactersInBothInputModes) {
                          {"\x01", "K 97 2 97 0"},
                          {"\x1bOB", "K 175 0 175 1"},
                      });
+    quit(job);
+}
+
+TEST(TerminalInput, InputReadButNotTakenEndsTheNextWait) {
+    PtyJob job(options("xterm-256color"), terminal_job);
+    ASSERT_EQ(job.Await("ready"), "ready");
+    job.Command("single 1");
+    job.Await("S");
+    job.Type("ab\x1bOA");
+    EXPECT_EQ(job.Await("K "), "K 97 0 97 0");
+    EXPECT_EQ(job.Await("K "), "K 98 0 98 0");
+    EXPECT_EQ(job.Await("K "), "K 173 0 173 1");
     quit(job);
 }
 
