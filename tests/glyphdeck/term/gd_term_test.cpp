@@ -592,6 +592,21 @@ TEST(TerminalInput, KeySequencesFromTerminfoAndTheCommonForms) {
     quit(job);
 }
 
+TEST(TerminalInput, TheLinuxConsolesOwnSequences) {
+    PtyJob job(options("linux"), terminal_job);
+    ASSERT_EQ(job.Await("ready"), "ready");
+    expect_keys(job, {
+                         {"\x1b[[A", "K 187 0 187 1"}, // F1
+                         {"\x1b[[E", "K 191 0 191 1"}, // F5
+                         {"\x1b[1~", "K 199 0 199 1"}, // Home
+                         {"\x1b[4~", "K 207 0 207 1"}, // End
+                         {"\x1b\t", "K 9 1 9 1"},      // Shift+Tab
+                         {"\x1b[A", "K 173 0 173 1"},
+                         {"\x7f", "K 127 0 127 1"},
+                     });
+    quit(job);
+}
+
 TEST(TerminalInput, TypedCharactersInBothInputModes) {
     PtyJob job(options("xterm-256color"), terminal_job);
     ASSERT_EQ(job.Await("ready"), "ready");
