@@ -1,5 +1,6 @@
 // The terminal back end on real pseudo-terminals with real terminfo
 // entries: what it writes, what it reads, and the terminal it leaves.
+#include "glyphdeck/gd_draw.h"
 #include "glyphdeck/gd_keys.h"
 #include "glyphdeck/gd_video.h"
 #include "glyphdeck/term/gd_term.h"
@@ -11,6 +12,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <fcntl.h>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -81,6 +84,25 @@ void menu(int selected) {
     }
 }
 
+void toggle(int x, int y) {
+    uint8_t &ch = cells[(y * GD_COLUMNS + x) * 2];
+    ch = ch == 'x' ? 'y' : 'x';
+}
+
+// Changes count cells of a row, one after the other.
+void change_run(int row, int count) {
+    for (int i = 0; i < count; ++i) {
+        toggle(22 + i, row);
+    }
+}
+
+// Changes count cells spread over the screen, none beside another.
+void change_scattered(int count) {
+    for (int i = 0; i < count; ++i) {
+        toggle((5 + 11 * i) % 78, (2 + 3 * i) % 22 + 1);
+    }
+}
+
 bool single_event = false;
 
 void report_event(JobLink &link, const GD_InputEvent &e) {
@@ -143,18 +165,10 @@ bool command(JobLink &link, const std::string &line) {
         put(4, 10, 'B', 0x89); // bright blue on black, blinking
         present(link, -1, a, 0, 10);
     } else if (verb == "run") {
-        // Changes b cells of row a, one after the other.
-        for (int i = 0; i < b; ++i) {
-            uint8_t &ch = cells[(a * GD_COLUMNS + 22 + i) * 2];
-            ch = ch == 'x' ? 'y' : 'x';
-        }
+        change_run(a, b);
         present(link, -1, 0, -1, -1);
     } else if (verb == "scatter") {
-        // Changes a cells spread over the screen, none beside another.
-        for (int i = 0; i < a; ++i) {
-            uint8_t &ch = cells[(((2 + 3 * i) % 22 + 1) * GD_COLUMNS + (5 + 11 * i) % 78) * 2];
-            ch = ch == 'x' ? 'y' : 'x';
-        }
+        change_scattered(a);
         present(link, -1, 0, -1, -1);
     } else if (verb == "text") {
         gd_term_backend.set_text_input(a);
@@ -777,6 +791,124 @@ TEST(TerminalStart, RefusesWhatIsNoTerminalOrADumbOne) {
     });
     EXPECT_EQ(piped.Await("failed"), "failed");
     EXPECT_TRUE(modes_equal(piped.Modes(), piped.InitialModes()));
+}
+
+// ---------------------------------------------------------------- a real terminal
+
+// The screens drawn in tmux, one present after the other, so that every
+// shortcut of the cursor's movement is checked by a real terminal.
+void draw_sequence(bool to_terminal) {
+    const auto show = [to_terminal](int focus_row) {
+        if (to_terminal) {
+            GD_Frame frame{cells, 0, 0, GD_COLUMNS, GD_ROWS, 0, 22, focus_row, focus_row};
+            gd_term_backend.present(&frame);
+        }
+    };
+    menu(0);
+    show(MENU_TOP);
+    menu(1);
+    show(MENU_TOP + 1);
+    change_run(10, 5);
+    show(MENU_TOP + 1);
+    change_scattered(10);
+    show(MENU_TOP + 1);
+    change_run(10, 2);
+    change_run(10, 7);
+    show(MENU_TOP + 1);
+    change_scattered(40);
+    show(MENU_TOP + 1);
+}
+
+// What the screen shows, as text lines.
+std::vector<std::string> screen_lines() {
+    std::vector<std::string> lines;
+    for (int y = 0; y < GD_ROWS; ++y) {
+        std::string line;
+        for (int x = 0; x < GD_COLUMNS; ++x) {
+            char buffer[4];
+            char *end = UTF8_Put(buffer, GD_GlyphCodePoint(cells[(y * GD_COLUMNS + x) * 2]));
+            line.append(buffer, end);
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string trimmed(std::string s) {
+    while (!s.empty() && s.back() == ' ') {
+        s.pop_back();
+    }
+    return s;
+}
+
+// Run by the test below inside tmux: draws the sequence, says so, and keeps
+// the screen until the test has read it.
+TEST(TerminalInTmux, DISABLED_Job) {
+    const char *dir = std::getenv("GD_TERM_TMUX_JOB");
+    if (dir == nullptr) {
+        GTEST_SKIP() << "only run inside the tmux test";
+    }
+    const std::string base = dir;
+    ASSERT_EQ(gd_term_backend.start(), 1);
+    draw_sequence(true);
+    test_support::WriteFile(base + "/done", "done");
+    for (int i = 0; i < 3000 && !std::filesystem::exists(base + "/captured"); ++i) {
+        usleep(10 * 1000);
+    }
+    gd_term_backend.stop();
+}
+
+TEST(TerminalInTmux, WhatIsShownIsTheScreen) {
+    if (std::system("command -v tmux >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "tmux is not installed";
+    }
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(n, 0);
+    self[n] = '\0';
+    struct Size {
+        int columns, rows, origin_x, origin_y;
+    };
+    for (const Size size : {Size{80, 25, 0, 0}, Size{100, 30, 10, 2}}) {
+        SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows));
+        test_support::TempDir dir;
+        test_support::WriteFile(dir / "tmux.conf",
+                                "set -g default-terminal tmux-256color\nset -g status off\n");
+        const std::string tmux =
+            "tmux -L qt-term-" + std::to_string(getpid()) + " -f '" + (dir / "tmux.conf") + "' ";
+        const std::string job = "env GD_TERM_TMUX_JOB='" + dir.path() + "' '" + self +
+                                "' --gtest_filter=TerminalInTmux.DISABLED_Job "
+                                "--gtest_also_run_disabled_tests";
+        const std::string start = tmux + "new-session -d -x " + std::to_string(size.columns) +
+                                  " -y " + std::to_string(size.rows) + " \"" + job + "\"";
+        ASSERT_EQ(std::system(start.c_str()), 0);
+        for (int i = 0; i < 1000 && !std::filesystem::exists(dir / "done"); ++i) {
+            usleep(10 * 1000);
+        }
+        const bool drawn = std::filesystem::exists(dir / "done");
+        usleep(100 * 1000); // tmux reads the last bytes
+        const std::string capture = tmux + "capture-pane -p > '" + (dir / "pane") + "'";
+        const int captured = std::system(capture.c_str());
+        test_support::WriteFile(dir / "captured", "");
+        usleep(100 * 1000);
+        std::system((tmux + "kill-server 2>/dev/null").c_str());
+        ASSERT_TRUE(drawn) << "the job did not draw";
+        ASSERT_EQ(captured, 0);
+
+        draw_sequence(false);
+        const std::vector<std::string> want = screen_lines();
+        std::istringstream pane(test_support::ReadFile(dir / "pane"));
+        std::vector<std::string> got;
+        for (std::string line; std::getline(pane, line);) {
+            got.push_back(line);
+        }
+        ASSERT_GE(got.size(), static_cast<size_t>(size.origin_y + GD_ROWS));
+        for (int y = 0; y < GD_ROWS; ++y) {
+            EXPECT_EQ(trimmed(got[size.origin_y + y]),
+                      trimmed(std::string(size.origin_x, ' ') + want[y]))
+                << "row " << y;
+        }
+    }
 }
 
 } // namespace
