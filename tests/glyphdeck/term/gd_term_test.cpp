@@ -867,9 +867,11 @@ TEST(TerminalInTmux, WhatIsShownIsTheScreen) {
     ASSERT_GT(n, 0);
     self[n] = '\0';
     struct Size {
-        int columns, rows, origin_x, origin_y;
+        int columns, rows, origin_x, origin_y, shown_rows;
     };
-    for (const Size size : {Size{80, 25, 0, 0}, Size{100, 30, 10, 2}}) {
+    // At 80x24 the menu's plain bottom row is left out.
+    for (const Size size :
+         {Size{80, 25, 0, 0, 25}, Size{100, 30, 10, 2, 25}, Size{80, 24, 0, 0, 24}}) {
         SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows));
         test_support::TempDir dir;
         test_support::WriteFile(dir / "tmux.conf",
@@ -902,8 +904,8 @@ TEST(TerminalInTmux, WhatIsShownIsTheScreen) {
         for (std::string line; std::getline(pane, line);) {
             got.push_back(line);
         }
-        ASSERT_GE(got.size(), static_cast<size_t>(size.origin_y + GD_ROWS));
-        for (int y = 0; y < GD_ROWS; ++y) {
+        ASSERT_GE(got.size(), static_cast<size_t>(size.origin_y + size.shown_rows));
+        for (int y = 0; y < size.shown_rows; ++y) {
             EXPECT_EQ(trimmed(got[size.origin_y + y]),
                       trimmed(std::string(size.origin_x, ' ') + want[y]))
                 << "row " << y;
