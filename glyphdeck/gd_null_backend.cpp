@@ -1,0 +1,161 @@
+#include "glyphdeck/gd_null_backend.h"
+
+#include "glyphdeck/gd_video.h"
+
+#include <deque>
+#include <poll.h>
+
+namespace {
+
+struct NullState {
+    bool started = false;
+    std::deque<GD_InputEvent> queue;
+    std::vector<NullPresent> presents;
+    std::string title;
+    int text_input = 1;
+    uint32_t modifiers = 0;
+    std::vector<std::string> addresses;
+    int empty_waits = 0;
+};
+NullState state;
+
+int null_start() {
+    state.started = true;
+    return 1;
+}
+
+void null_stop() {
+    state.started = false;
+}
+
+void null_present(const GD_Frame *frame) {
+    if (frame == nullptr || frame->cells == nullptr) {
+        return;
+    }
+    NullPresent p;
+    p.cells.assign(frame->cells, frame->cells + GD_COLUMNS * GD_ROWS * 2);
+    p.left = frame->left;
+    p.top = frame->top;
+    p.right = frame->right;
+    p.bottom = frame->bottom;
+    p.blink_hidden = frame->blink_hidden;
+    p.cursor_x = frame->cursor_x;
+    p.cursor_y = frame->cursor_y;
+    p.focus_row = frame->focus_row;
+    state.presents.push_back(std::move(p));
+}
+
+int null_next_event(GD_InputEvent *event) {
+    if (state.queue.empty()) {
+        return 0;
+    }
+    *event = state.queue.front();
+    state.queue.pop_front();
+    if (event->type == GD_EventType::Key || event->type == GD_EventType::Click) {
+        state.modifiers = event->key.modifiers;
+    }
+    return 1;
+}
+
+// Queued input ends the wait at once; otherwise the watched objects are
+// polled for real, so that tests of the loop's sockets still work. With no
+// time-out and nothing to watch the wait returns rather than block forever.
+int null_wait(GD_Watched *watched, int count, int timeout_ms) {
+    for (int i = 0; i < count; ++i) {
+        watched[i].ready = 0;
+    }
+    if (!state.queue.empty()) {
+        return GD_WAIT_INPUT;
+    }
+    std::vector<pollfd> set;
+    for (int i = 0; i < count; ++i) {
+        set.push_back(pollfd{watched[i].object, POLLIN, 0});
+    }
+    const int limit = (timeout_ms < 0 && set.empty()) ? 0 : timeout_ms;
+    int result = GD_WAIT_TIMEOUT;
+    if (poll(set.data(), set.size(), limit) > 0) {
+        for (int i = 0; i < count; ++i) {
+            if (set[i].revents != 0) {
+                watched[i].ready = (set[i].revents & POLLNVAL) ? -1 : 1;
+                result = GD_WAIT_WATCHED;
+            }
+        }
+    }
+    if (result == GD_WAIT_TIMEOUT) {
+        ++state.empty_waits;
+    }
+    return result;
+}
+
+void null_set_title(const char *title) {
+    state.title = title != nullptr ? title : "";
+}
+
+uint32_t null_modifiers() {
+    return state.modifiers;
+}
+
+void null_set_text_input(int on) {
+    state.text_input = on;
+}
+
+int null_open_address(const char *address) {
+    state.addresses.emplace_back(address != nullptr ? address : "");
+    return 1;
+}
+
+} // namespace
+
+const GD_Backend gd_null_backend = {
+    "null",    null_start,     null_stop,      null_present,        null_next_event,
+    null_wait, null_set_title, null_modifiers, null_set_text_input, null_open_address,
+};
+
+void GD_NullQueueEvent(const GD_InputEvent &event) {
+    state.queue.push_back(event);
+}
+
+void GD_NullQueueKey(int code, uint32_t modifiers) {
+    GD_InputEvent e{};
+    e.type = GD_EventType::Key;
+    e.code = code;
+    e.key.symbol = code;
+    e.key.modifiers = modifiers;
+    e.key.pressed = 1;
+    GD_NullQueueEvent(e);
+}
+
+void GD_NullQueueClick(int code, int x, int y) {
+    GD_InputEvent e{};
+    e.type = GD_EventType::Click;
+    e.code = code;
+    e.x = x;
+    e.y = y;
+    GD_NullQueueEvent(e);
+}
+
+const std::vector<NullPresent> &GD_NullPresents() {
+    return state.presents;
+}
+
+const std::string &GD_NullTitle() {
+    return state.title;
+}
+
+int GD_NullTextInput() {
+    return state.text_input;
+}
+
+const std::vector<std::string> &GD_NullOpenedAddresses() {
+    return state.addresses;
+}
+
+int GD_NullEmptyWaits() {
+    return state.empty_waits;
+}
+
+void GD_NullReset() {
+    const bool started = state.started;
+    state = NullState{};
+    state.started = started;
+}
