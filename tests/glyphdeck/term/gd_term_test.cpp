@@ -893,7 +893,9 @@ TEST(TerminalInTmux, WhatIsShownIsTheScreen) {
         const int captured = std::system(capture.c_str());
         test_support::WriteFile(dir / "captured", "");
         usleep(100 * 1000);
-        std::system((tmux + "kill-server 2>/dev/null").c_str());
+        if (std::system((tmux + "kill-server 2>/dev/null").c_str()) != 0) {
+            // The server may have gone with its last pane already.
+        }
         ASSERT_TRUE(drawn) << "the job did not draw";
         ASSERT_EQ(captured, 0);
 
