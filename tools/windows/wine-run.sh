@@ -41,4 +41,8 @@ if [ ! -f "$WINEPREFIX/.quillane-ready" ]; then
   fi
   exec 9>&-
 fi
+# Wine starts its server for each program and stops it 3 s after the last one
+# ends; starting it afresh costs seconds. One that lingers for 5 s, started
+# here unless one runs, serves a whole ctest run.
+wineserver -p 5 2>/dev/null || true
 exec wine "$@"
