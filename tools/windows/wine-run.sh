@@ -27,22 +27,27 @@ export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 sdl_bin=$deps/sdl/bin
 export WINEPATH="Z:${sdl_bin//\//\\}"
 
-# Make the 64-bit prefix once; parallel tests wait for the first to finish.
-if [ ! -f "$WINEPREFIX/.quillane-ready" ]; then
-  mkdir -p "$(dirname "$WINEPREFIX")"
-  exec 9>"$WINEPREFIX.lock"
-  flock 9
+# Wine's server, and the system programs it starts with the first program
+# (services, devices, plug and play), outlive the program they came with. Set
+# up here, one caller at a time, with their output going nowhere: they must
+# not hold the output of whoever started this script (ctest waits until it
+# closes), nor the lock. The server lingers 5 s after the last program, so that a ctest run
+# does not pay seconds for starting it afresh for each test.
+mkdir -p "$(dirname "$WINEPREFIX")"
+exec 9>"$WINEPREFIX.lock"
+flock 9
+{
+  # The 64-bit prefix, made once.
   if [ ! -f "$WINEPREFIX/.quillane-ready" ]; then
     rm -rf "$WINEPREFIX"
-    WINEARCH=win64 wineboot --init >/dev/null 2>&1
+    WINEARCH=win64 wineboot --init 9>&-
     # A crashing program ends with its status instead of opening a dialog.
-    wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f 9>&-
     touch "$WINEPREFIX/.quillane-ready"
   fi
-  exec 9>&-
-fi
-# Wine starts its server for each program and stops it 3 s after the last one
-# ends; starting it afresh costs seconds. One that lingers for 5 s, started
-# here unless one runs, serves a whole ctest run.
-wineserver -p 5 2>/dev/null || true
+  if wineserver -p5 9>&-; then
+    wine cmd /c exit 9>&-
+  fi
+} </dev/null >/dev/null 2>&1
+exec 9>&-
 exec wine "$@"
