@@ -27,4 +27,4 @@ set(ENV{PKG_CONFIG_LIBDIR} "${QUILLANE_WINDOWS_DEPS}/sdl/lib/pkgconfig")
 set(ENV{PKG_CONFIG_PATH} "")
 
 # Test programs, and GoogleTest's listing of a program's tests, run under Wine.
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../tools/windows/wine-run.sh)
+cmake_path(SET CMAKE_CROSSCOMPILING_EMULATOR NORMALIZE ${CMAKE_CURRENT_LIST_DIR}/../tools/windows/wine-run.sh)

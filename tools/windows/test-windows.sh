@@ -24,6 +24,10 @@ cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32.cmake \
   -DQUILLANE_WERROR=ON
 step "build"
 cmake --build "$build" -j"$jobs"
+# The Wine prefix is made before the tests: making it takes longer than the
+# time ctest gives a test program to list its tests.
+step "Wine prefix"
+tools/windows/wine-run.sh --prepare "$build"
 step "tests under Wine"
 # No X display: the unit tests use SDL's dummy drivers, and must open no
 # window on a developer's screen.

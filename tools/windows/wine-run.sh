@@ -4,17 +4,21 @@
 # tests) runs the test programs here.
 #
 #   tools/windows/wine-run.sh PROGRAM.exe [ARGUMENTS...]
+#   tools/windows/wine-run.sh --prepare BUILD_DIR   only makes the prefix
 #
 # Each build tree has its own Wine prefix, "wine" beside its CMakeCache.txt,
 # made on first use; WINEPREFIX set by the caller wins. SDL.dll is found in
 # the cross-built SDL the build tree was configured with.
 set -euo pipefail
-program=$1
+if [ "$1" = --prepare ]; then
+  prepare=1 root=$(cd "$2" && pwd)
+else
+  prepare= root=$(cd "$(dirname "$1")" && pwd)
+fi
 
 # The build tree the program belongs to.
-root=$(cd "$(dirname "$program")" && pwd)
 while [ ! -f "$root/CMakeCache.txt" ]; do
-  [ "$root" != / ] || { echo "wine-run: $program lies in no build tree" >&2; exit 1; }
+  [ "$root" != / ] || { echo "wine-run: $1 lies in no build tree" >&2; exit 1; }
   root=$(dirname "$root")
 done
 deps=$(sed -n 's/^QUILLANE_WINDOWS_DEPS:[A-Z]*=//p' "$root/CMakeCache.txt")
@@ -50,4 +54,5 @@ flock 9
   fi
 } </dev/null >/dev/null 2>&1
 exec 9>&-
+[ -z "$prepare" ] || exit 0
 exec wine "$@"
