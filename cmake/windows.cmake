@@ -37,12 +37,12 @@ set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
 # the reason. The reasons are shown when configuring.
 set(QUILLANE_WINDOWS_LEFT_OUT)
 macro(quillane_windows_left_out reason)
-  foreach(path ${ARGN})
-    message(STATUS "Left out of the Windows build: ${path}: ${reason}")
-    list(APPEND QUILLANE_WINDOWS_LEFT_OUT ${path})
-  endforeach()
+  string(REPLACE ";" " " paths "${ARGN}")
+  message(STATUS "Left out of the Windows build (${reason}): ${paths}")
+  list(APPEND QUILLANE_WINDOWS_LEFT_OUT ${ARGN})
 endmacro()
-quillane_windows_left_out("POSIX open flags" app/m_response.cpp common/m_misc.cpp)
+quillane_windows_left_out("POSIX open flags" app/m_response.cpp)
+quillane_windows_left_out("mkdir with a mode, POSIX open flags" common/m_misc.cpp)
 quillane_windows_left_out("setenv and unsetenv" app/su_main.cpp setup/display.cpp)
 quillane_windows_left_out("the crash-safe save is POSIX" config/m_config.cpp platform/p_file.cpp)
 quillane_windows_left_out("the main loop waits with poll" glyphdeck/gd_input.cpp)
@@ -87,7 +87,8 @@ function(quillane_windows_kept var base)
 endfunction()
 
 # Takes the left-out units out of every target, and the left-out targets out
-# of the default build, once all the targets are made.
+# of the default build, once all the targets are made; then checks that the
+# programs built need no compiler runtime DLL.
 function(quillane_windows_leave_out)
   foreach(path ${QUILLANE_WINDOWS_LEFT_OUT})
     if(TARGET ${path})
@@ -107,7 +108,19 @@ function(quillane_windows_leave_out)
         quillane_windows_kept(kept ${source_dir} ${sources})
         set_property(TARGET ${target} PROPERTY SOURCES ${kept})
       endif()
+      get_target_property(type ${target} TYPE)
+      get_target_property(left_out ${target} EXCLUDE_FROM_ALL)
+      if(type STREQUAL "EXECUTABLE" AND NOT left_out)
+        list(APPEND programs $<TARGET_FILE:${target}>)
+      endif()
     endforeach()
   endwhile()
+  # Beside a program lies SDL.dll only: the DLLs it and SDL import are SDL and
+  # the system's, none of the compiler's (libgcc, libstdc++, libwinpthread).
+  if(QUILLANE_TESTS AND programs)
+    add_test(NAME windows_programs_import_no_compiler_dll
+      COMMAND sh -c "! ${CMAKE_OBJDUMP} -p \"$@\" | grep -i 'DLL Name: lib'" sh
+        ${programs} ${QUILLANE_WINDOWS_DEPS}/sdl/bin/SDL.dll)
+  endif()
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL quillane_windows_leave_out)
