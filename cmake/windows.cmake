@@ -57,7 +57,7 @@ quillane_windows_left_out("programs that need the units above"
 quillane_windows_left_out("the Linux program under Xvfb; the Linux install" tests/e2e/ tests/dist/)
 quillane_windows_left_out("every test program of the toolkit needs its main loop and back end"
   tests/glyphdeck/)
-quillane_windows_left_out("needs the toolkit's main loop and back end" tests/setup/ tests/multiplayer/)
+quillane_windows_left_out("needs the toolkit's main loop and the game launch" tests/setup/ tests/multiplayer/)
 quillane_windows_left_out("tests the units above; the test helpers are POSIX (fork, wait)"
   tests/app/ tests/config/)
 quillane_windows_left_out("tests units left out above"
@@ -67,8 +67,8 @@ quillane_windows_left_out("tests units left out above"
 quillane_windows_left_out("the test helpers are POSIX (fork, wait, setrlimit)"
   tests/common/i_system_test.cpp tests/common/m_port_test.cpp tests/common/su_help_test.cpp
   tests/common/z_zone_test.cpp)
-quillane_windows_left_out("reach I_Error, which needs common/m_misc.cpp and the toolkit's back end"
-  tests/common/d_mode_test.cpp tests/common/i_timer_test.cpp tests/net/net_packet_test.cpp)
+quillane_windows_left_out("reaches I_Error, which formats its text with common/m_misc.cpp"
+  tests/net/net_packet_test.cpp)
 quillane_windows_left_out("reads paths as narrow strings, which Windows paths are not"
   tests/common/include_layers_test.cpp)
 
