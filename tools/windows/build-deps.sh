@@ -26,12 +26,15 @@ apt_dir=$deps/apt
 private_apt() {
   if [ ! -f "$apt_dir/sources.list.d/debian-src.sources" ]; then
     mkdir -p "$apt_dir/sources.list.d" "$apt_dir/state/lists/partial" "$apt_dir/cache/archives/partial"
-    sed 's/^Types:.*/Types: deb-src/' /etc/apt/sources.list.d/debian.sources \
-      > "$apt_dir/sources.list.d/debian-src.sources"
-    : > "$apt_dir/sources.list"
+    # The same mirrors and suites as the machine's own list, in either format.
+    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+      sed 's/^Types:.*/Types: deb-src/' /etc/apt/sources.list.d/debian.sources
+    fi > "$apt_dir/sources.list.d/debian-src.sources"
+    sed -n 's/^deb /deb-src /p' /etc/apt/sources.list 2>/dev/null > "$apt_dir/sources.list" || true
   fi
-  # As root, apt hands downloads to its own unprivileged user, which cannot
-  # write into this tree; these downloads are only unpacked, never installed.
+  # apt downloads as its own unprivileged user when run as root, and that
+  # user may not write into this tree: these files are unpacked, never
+  # installed, so they are fetched as whoever runs this.
   apt-get -o Dir::Etc::SourceList="$apt_dir/sources.list" \
     -o Dir::Etc::SourceParts="$apt_dir/sources.list.d" \
     -o Dir::State="$apt_dir/state" -o Dir::Cache="$apt_dir/cache" \
@@ -39,18 +42,17 @@ private_apt() {
 }
 
 # fetch_source PACKAGE VERSION: unpacks Debian's source, patches applied,
-# into $deps/src/PACKAGE-VERSION and prints that directory.
-fetched=
+# into $deps/src/PACKAGE-VERSION, which it leaves in $src.
+updated=
 fetch_source() {
-  local dir=$deps/src/$1-$2
-  if [ ! -d "$dir" ]; then
-    [ -n "$fetched" ] || { private_apt update >&2; fetched=1; }
+  src=$deps/src/$1-$2
+  if [ ! -d "$src" ]; then
+    [ -n "$updated" ] || { private_apt update; updated=1; }
     rm -rf "$deps/src/tmp" && mkdir -p "$deps/src/tmp"
-    (cd "$deps/src/tmp" && private_apt source "$1=$2" >&2)
-    mv "$(find "$deps/src/tmp" -mindepth 1 -maxdepth 1 -type d | head -1)" "$dir"
+    (cd "$deps/src/tmp" && private_apt source "$1=$2")
+    mv "$(find "$deps/src/tmp" -mindepth 1 -maxdepth 1 -type d | head -1)" "$src"
     rm -rf "$deps/src/tmp"
   fi
-  echo "$dir"
 }
 
 # SDL 1.2, as a DLL only: the program and the tests link its import library.
@@ -59,7 +61,7 @@ fetch_source() {
 # SDL.dll needs no compiler DLL beside it.
 sdl_version=$(source_version libsdl1.2-dev)
 if [ "$(cat "$deps/sdl/.version" 2>/dev/null)" != "$sdl_version" ]; then
-  src=$(fetch_source libsdl1.2 "$sdl_version")
+  fetch_source libsdl1.2 "$sdl_version"
   rm -rf "$deps/sdl" "$deps/build-sdl" && mkdir -p "$deps/build-sdl"
   (cd "$deps/build-sdl" &&
     "$src/configure" --host=$host --prefix="$deps/sdl" \
@@ -73,7 +75,7 @@ fi
 # GoogleTest with GoogleMock, static, with the project's own toolchain.
 gtest_version=$(source_version googletest)
 if [ "$(cat "$deps/googletest/.version" 2>/dev/null)" != "$gtest_version" ]; then
-  src=$(fetch_source googletest "$gtest_version")
+  fetch_source googletest "$gtest_version"
   rm -rf "$deps/googletest" "$deps/build-googletest"
   toolchain=$(cd "$(dirname "$0")/../../cmake" && pwd)/i686-w64-mingw32.cmake
   (cmake -S "$src" -B "$deps/build-googletest" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \

@@ -32,11 +32,12 @@ sdl_bin=$deps/sdl/bin
 export WINEPATH="Z:${sdl_bin//\//\\}"
 
 # Wine's server, and the system programs it starts with the first program
-# (services, devices, plug and play), outlive the program they came with. Set
-# up here, one caller at a time, with their output going nowhere: they must
-# not hold the output of whoever started this script (ctest waits until it
-# closes), nor the lock. The server lingers 5 s after the last program, so that a ctest run
-# does not pay seconds for starting it afresh for each test.
+# (services, devices, plug and play), outlive the program they came with.
+# They are started here, one caller at a time, with their output going
+# nowhere: they must not hold the output of whoever started this script
+# (ctest waits until it closes), nor the lock. The server lingers 5 s after
+# the last program, so that a ctest run does not pay seconds for starting it
+# afresh for each test.
 mkdir -p "$(dirname "$WINEPREFIX")"
 exec 9>"$WINEPREFIX.lock"
 flock 9
