@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that are missing, in one of two sets:
+# Installs the Debian packages that are missing, in one of three sets:
 #
-#   tools/install-deps.sh run   what building and running the program needs
-#                               (tools/run.sh), without recommended packages
-#   tools/install-deps.sh       all of it: the tests, the sanitizer build,
-#                               the fuzzers, the Debian package and its checks
-#                               (tools/test-all.sh)
+#   tools/install-deps.sh run      what building and running the program
+#                                  needs (tools/run.sh), without recommended
+#                                  packages
+#   tools/install-deps.sh          all of it: the tests, the sanitizer build,
+#                                  the fuzzers, the Debian package and its
+#                                  checks (tools/test-all.sh)
+#   tools/install-deps.sh windows  only the 32-bit Windows cross build and
+#                                  Wine to test it (tools/windows/test-windows.sh)
 #
 # Uses sudo when not run as root; without either it says what to run.
 set -euo pipefail
@@ -23,6 +26,15 @@ test_packages=(
   desktop-file-utils mandoc file iproute2
   lintian appstream libsdl1.2-compat
 )
+# The mingw-w64 cross compiler for i686, dpkg-source to unpack Debian's SDL
+# and GoogleTest sources (pinned to the host's libsdl1.2-dev and googletest),
+# and Wine. The program is 32-bit, so Wine needs its i386 half, wine32, and
+# dpkg the i386 architecture. Recommends are left out: Wine's are fonts,
+# graphics, sound and printing libraries the tests do not use.
+windows_packages=(
+  g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
+  mingw-w64-i686-dev dpkg-dev make cmake libsdl1.2-dev googletest wine wine64 wine32:i386
+)
 case "$mode" in
   run)
     packages=("${run_packages[@]}")
@@ -32,11 +44,33 @@ case "$mode" in
     packages=("${run_packages[@]}" "${test_packages[@]}")
     apt_options=()
     ;;
+  windows | --windows)
+    packages=("${windows_packages[@]}")
+    apt_options=(--no-install-recommends)
+    ;;
   *)
-    echo "usage: $0 [run|all]" >&2
+    echo "usage: $0 [run|all|windows]" >&2
     exit 2
     ;;
 esac
+
+if [ "$(id -u)" -eq 0 ]; then
+  sudo=()
+elif command -v sudo > /dev/null; then
+  sudo=(sudo)
+else
+  sudo=none
+fi
+
+if [ "$mode" != run ] && [ "$mode" != all ] &&
+  ! dpkg --print-foreign-architectures | grep -qx i386; then
+  if [ "${sudo[*]}" = none ]; then
+    echo "Run as root: dpkg --add-architecture i386, then this again." >&2
+    exit 1
+  fi
+  "${sudo[@]}" dpkg --add-architecture i386
+  "${sudo[@]}" apt-get update
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -45,11 +79,7 @@ done
 [ ${#missing[@]} -gt 0 ] || exit 0
 
 install=(apt-get install -y "${apt_options[@]}" "${missing[@]}")
-if [ "$(id -u)" -eq 0 ]; then
-  sudo=()
-elif command -v sudo > /dev/null; then
-  sudo=(sudo)
-else
+if [ "${sudo[*]}" = none ]; then
   # A minimal system has no sudo: the user becomes root some other way.
   echo "These packages are missing: ${missing[*]}" >&2
   echo "Install them as root (for example after su -), then run this again:" >&2
