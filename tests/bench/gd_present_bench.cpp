@@ -1,8 +1,9 @@
 // The cost of presenting the screen, for each of the three fonts: a full
 // present after every cell changed, after one cell changed, and with nothing
-// changed, beside one bare SDL_BlitSurface of the whole window (the limit a
-// full present cannot beat). Runs on whatever video driver SDL_VIDEODRIVER
-// names (the dummy driver by default; an X display gives real pushes).
+// changed, beside its floor: one bare SDL_BlitSurface of the whole window
+// and one SDL_UpdateRect of it (what a full present must do at least). Runs
+// on whatever video driver SDL_VIDEODRIVER names (the dummy driver by
+// default; an X display gives real pushes).
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -69,7 +70,8 @@ void BM_PresentNothingChanged(benchmark::State &state) {
     }
 }
 
-// One blit of a whole 8-bit surface of the window's size to the window.
+// The floor: one blit of a whole 8-bit surface of the window's size to the
+// window, and the push of the window.
 void BM_BareBlit(benchmark::State &state) {
     Started started(state);
     SDL_Surface *display = SDL_GetVideoSurface();
@@ -78,6 +80,7 @@ void BM_BareBlit(benchmark::State &state) {
     SDL_SetColors(source, &grey, 0, 1);
     for (auto _ : state) {
         SDL_BlitSurface(source, nullptr, display, nullptr);
+        SDL_UpdateRect(display, 0, 0, 0, 0);
     }
     SDL_FreeSurface(source);
 }
