@@ -420,14 +420,14 @@ void HandleMasterList(int master, NetPacket *packet) {
     StartQueuedLookups();
 }
 
-void HandleServerReply(NetAddress *sender, NetPacket *packet, ServerReplyCallback callback,
+// A server's answer from the sender, whose target is `at` (-1: none).
+void HandleServerReply(NetAddress *sender, int at, NetPacket *packet, ServerReplyCallback callback,
                        void *user_data) {
     unsigned int type = 0;
     ServerInfo info{};
     if (!NET_PacketGetU16(packet, &type) || type != PT_SERVER_REPLY ||
         !NET_ReadServerInfo(packet, &info))
         return;
-    int at = TargetIndexOf(sender);
     if (at < 0) {
         // Only an answer to the broadcast is taken from a host that is no
         // target; it becomes one, timed from the latest broadcast.
@@ -482,7 +482,7 @@ void ReceiveWaiting(ServerReplyCallback callback, void *user_data) {
         if (at >= 0 && engine.targets[static_cast<size_t>(at)].kind == KIND_MASTER)
             HandleMasterList(at, packet);
         else
-            HandleServerReply(sender, packet, callback, user_data);
+            HandleServerReply(sender, at, packet, callback, user_data);
         NET_PacketDestroy(packet);
     }
 }
