@@ -40,6 +40,8 @@ constexpr int LIST_HEIGHT = 10;
 // The longest the list's callback sleeps while a search runs, should a
 // wake-up ever be missed.
 constexpr int LIST_SAFETY_PERIOD_MS = 1000;
+// How long the socket rests after datagrams that showed nothing new.
+constexpr int LIST_REST_MS = 1;
 
 Window *server_list = nullptr;
 int rows_shown = 0;
@@ -47,6 +49,9 @@ int rows_shown = 0;
 // list; made when the first is left out.
 Label *not_listed = nullptr;
 int not_listed_count = 0;
+// Whether the engine's socket is left unwatched for a moment (see
+// MP_PollServerList).
+bool socket_resting = false;
 // The rows of the latest list; freed when the next list opens (a row's
 // button may be pressed until its window is gone).
 std::vector<std::unique_ptr<ServerRow>> rows;
@@ -54,6 +59,7 @@ std::vector<std::unique_ptr<ServerRow>> rows;
 // The main loop sleeps until the engine's socket has a datagram or the
 // engine's next deadline comes; the list's own callback is what reads it.
 void StopPolling() {
+    socket_resting = false;
     GD_SetTicker(nullptr, nullptr, 0);
     GD_UnwatchDescriptor(NET_QuerySocket());
     GD_UnwatchDescriptor(NET_QueryLookupDescriptor());
@@ -235,6 +241,7 @@ void MP_OpenServerList(const char *title) {
     rows.clear();
     not_listed = nullptr;
     not_listed_count = 0;
+    socket_resting = false;
     Window *window = GD_OpenWindow(title);
     server_list = window;
     Table *table = GD_MakeTable(3);
@@ -260,10 +267,25 @@ void MP_PollServerList(void *data) {
     const int running = NET_PollQueries(MP_AddServerRow, table);
     ShowNotListed();
     if (running) {
-        if (rows_shown == rows_before && not_listed_count == not_listed_before)
+        const bool unchanged = rows_shown == rows_before && not_listed_count == not_listed_before;
+        if (unchanged)
             GD_TickerUnchanged();
         // Without a deadline the engine waits for its descriptors only.
-        const int due = NET_QueryNextDeadline();
+        int due = NET_QueryNextDeadline();
+        // Datagrams that showed nothing new are a flood of repeats or junk:
+        // the socket rests for a millisecond, so that what comes meanwhile
+        // is taken in one go instead of at a wake each. Answers of new
+        // servers during a flood are read up to that much later.
+        const bool rest = unchanged && NET_QueryDatagramsTaken() > 0;
+        if (rest != socket_resting) {
+            socket_resting = rest;
+            if (rest)
+                GD_UnwatchDescriptor(NET_QuerySocket());
+            else
+                GD_WatchDescriptor(NET_QuerySocket());
+        }
+        if (rest)
+            due = due >= 0 && due < LIST_REST_MS ? due : LIST_REST_MS;
         if (due >= 0)
             GD_TickerRunIn(due);
         return;

@@ -68,6 +68,8 @@ struct QueryEngine {
     std::deque<PendingLookup> queued_names;
     // Entries of the master's list left out because the list was full.
     int not_listed = 0;
+    // Datagrams the latest poll took.
+    int taken = 0;
     // Every address this search had interned, released when the next one
     // starts.
     std::unordered_set<NetAddress *> interned;
@@ -473,7 +475,7 @@ void HandleServerReply(NetAddress *sender, int at, NetPacket *packet, ServerRepl
 // Takes every datagram waiting, up to the bound, so that one wake of the
 // main loop handles a burst, and the interface still gets its turn.
 void ReceiveWaiting(ServerReplyCallback callback, void *user_data) {
-    for (int i = 0; i < QUERY_RECEIVE_BATCH; ++i) {
+    for (engine.taken = 0; engine.taken < QUERY_RECEIVE_BATCH; ++engine.taken) {
         NetAddress *sender = nullptr;
         NetPacket *packet = nullptr;
         if (!NET_ContextReceive(engine.context, &sender, &packet))
@@ -655,6 +657,10 @@ int NET_QueryNextDeadline() {
 
 int NET_QueryNotListed() {
     return engine.not_listed;
+}
+
+int NET_QueryDatagramsTaken() {
+    return engine.taken;
 }
 
 int NET_QueryTargetCount() {

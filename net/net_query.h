@@ -114,6 +114,8 @@ int NET_QueryNextDeadline();
 // Servers of the current search's master list that were left out because
 // the list was full.
 int NET_QueryNotListed();
+// The datagrams the latest poll took (whatever became of them).
+int NET_QueryDatagramsTaken();
 
 // The targets of the current search, in the order of adding.
 int NET_QueryTargetCount();

@@ -86,6 +86,17 @@ def watch(pid, servers, flood, key=None):
     return last_row, latency
 
 def run_program(path, count, flood):
+    # A loaded machine now and then fails to start an X server in time: a
+    # run that never got going is tried again.
+    for attempt in range(3):
+        try:
+            return run_program_once(path, count, flood)
+        except RuntimeError as e:
+            if attempt == 2:
+                raise
+            print(f"trying again: {e}", file=sys.stderr, flush=True)
+
+def run_program_once(path, count, flood):
     servers = Servers(count, flood)
     servers.start()
     try:

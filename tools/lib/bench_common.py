@@ -146,15 +146,26 @@ class Program:
         try:
             # Xvfb chooses a free display number and writes it to the pipe
             # once it accepts connections; -noreset keeps the server as it
-            # is when a client leaves.
-            rfd, wfd = os.pipe()
-            self.xvfb = subprocess.Popen(
-                ["Xvfb", "-displayfd", str(wfd), "-noreset", "-nolisten", "tcp", "-screen", "0",
-                 "1280x1024x24"], pass_fds=[wfd],
-                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            os.close(wfd)
-            self.display = ":" + os.read(rfd, 32).decode().strip()
-            os.close(rfd)
+            # is when a client leaves. Servers started by others at the same
+            # moment may take the number it chose: it then ends without
+            # writing one, and another is started.
+            for _ in range(10):
+                rfd, wfd = os.pipe()
+                self.xvfb = subprocess.Popen(
+                    ["Xvfb", "-displayfd", str(wfd), "-noreset", "-nolisten", "tcp", "-screen",
+                     "0", "1280x1024x24"], pass_fds=[wfd],
+                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                os.close(wfd)
+                number = os.read(rfd, 32).decode().strip()
+                os.close(rfd)
+                if number:
+                    break
+                self.xvfb.wait()
+                self.xvfb = None
+                time.sleep(0.2)
+            if not number:
+                raise RuntimeError("no Xvfb would start")
+            self.display = ":" + number
             env = dict(os.environ, DISPLAY=self.display, GLYPHDECK_SCREEN_DUMP=self.screen,
                        GLYPHDECK_FONT="normal", TEMP=self.work, HOME=self.work)
             # Nothing of the caller's decides where the game's files are.
