@@ -76,8 +76,19 @@ void BM_BareBlit(benchmark::State &state) {
     Started started(state);
     SDL_Surface *display = SDL_GetVideoSurface();
     SDL_Surface *source = SDL_CreateRGBSurface(0, display->w, display->h, 8, 0, 0, 0, 0);
-    SDL_Color grey = {168, 168, 168, 0};
-    SDL_SetColors(source, &grey, 0, 1);
+    // The palette and a screenful of pixels in all its colours, as a
+    // present blits them.
+    SDL_Color colours[16];
+    for (int i = 0; i < 16; ++i) {
+        colours[i] = {gd_palette[i].r, gd_palette[i].g, gd_palette[i].b, 0};
+    }
+    SDL_SetColors(source, colours, 0, 16);
+    auto *pixels = static_cast<uint8_t *>(source->pixels);
+    for (int y = 0; y < source->h; ++y) {
+        for (int x = 0; x < source->w; ++x) {
+            pixels[y * source->pitch + x] = static_cast<uint8_t>((x * 7 + y * 13) & 15);
+        }
+    }
     for (auto _ : state) {
         SDL_BlitSurface(source, nullptr, display, nullptr);
         SDL_UpdateRect(display, 0, 0, 0, 0);
