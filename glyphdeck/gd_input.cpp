@@ -213,19 +213,6 @@ int floor_div(int a, int b) {
     return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
 
-bool screen_has_blink() {
-    const uint8_t *cells = GD_CellBuffer();
-    if (cells == nullptr) {
-        return false;
-    }
-    for (int i = 0; i < GD_COLUMNS * GD_ROWS; ++i) {
-        if (cells[i * 2 + 1] & 0x80) {
-            return true;
-        }
-    }
-    return false;
-}
-
 bool event_waiting() {
     SDL_PumpEvents();
     return SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, SDL_ALLEVENTS) > 0;
@@ -455,7 +442,7 @@ void GD_KeyName(int key, char *buffer, size_t size) {
 }
 
 int GD_EffectiveTimeout(int timeout) {
-    if (screen_has_blink()) {
+    if (GD_ScreenBlinks()) {
         const int to_boundary = 250 - static_cast<int>(GD_Clock() % 250);
         if (timeout == 0 || timeout > to_boundary) {
             timeout = to_boundary + 1;

@@ -1,5 +1,6 @@
 #include "glyphdeck/gd_table.h"
 
+#include "glyphdeck/gd_draw.h"
 #include "glyphdeck/gd_input.h"
 #include "glyphdeck/gd_separator.h"
 #include "glyphdeck/gd_strut.h"
@@ -48,12 +49,19 @@ int span_width(const Table *t, int col, int span) {
     return sum;
 }
 
-// Column widths and row heights, measuring every widget.
-void compute_layout(Table *t) {
+// Lays out again from scratch at the next layout.
+void forget_layout(Table *t) {
+    t->laid_cells = 0;
+    t->placed_cells = 0;
+}
+
+// First pass over cells [first, n): single-column widgets raise their
+// column's width and their row's height. False when, going on from an
+// earlier layout (`fixed`), a widget would widen its column: the rows
+// before it would then move.
+bool measure_single(Table *t, int first, bool fixed) {
     const int n = t->cell_count();
-    t->col_widths.assign(t->columns, 0);
-    t->row_heights.assign(t->row_count(), 0);
-    for (int i = 0; i < n; ++i) {
+    for (int i = first; i < n; ++i) {
         Widget *e = t->cells[i];
         if (!GD_IsWidgetEntry(e)) {
             continue;
@@ -63,6 +71,9 @@ void compute_layout(Table *t) {
             int &cw = t->col_widths[i % t->columns];
             int &rh = t->row_heights[i / t->columns];
             if (e->w > cw) {
+                if (fixed) {
+                    return false;
+                }
                 cw = e->w;
             }
             if (e->h > rh) {
@@ -70,7 +81,14 @@ void compute_layout(Table *t) {
             }
         }
     }
-    for (int i = 0; i < n; ++i) {
+    return true;
+}
+
+// Second pass over cells [first, n): spanning widgets widen the first
+// column they cover, and raise their row, as far as the span falls short.
+void fit_spans(Table *t, int first) {
+    const int n = t->cell_count();
+    for (int i = first; i < n; ++i) {
         Widget *e = t->cells[i];
         if (!GD_IsWidgetEntry(e)) {
             continue;
@@ -85,6 +103,41 @@ void compute_layout(Table *t) {
             rh = e->h;
         }
     }
+}
+
+// Whether a layout of fixed rows can go on from the last one: it covered
+// whole rows, and cells were only added since.
+bool layout_continues(const Table *t) {
+    return t->rows_fixed && t->laid_cells > 0 && t->laid_cells % t->columns == 0 &&
+           t->laid_cells <= t->cell_count();
+}
+
+// Column widths and row heights, measuring every widget (or, for fixed
+// rows, every widget added since the last layout).
+void compute_layout(Table *t) {
+    if (layout_continues(t)) {
+        // The passes are done row after row, so going on from the last
+        // layout gives what a layout from scratch gives, as long as the
+        // first pass widens no column.
+        const int first = t->laid_cells;
+        t->col_widths = t->single_widths;
+        t->row_heights.resize(t->row_count(), 0);
+        if (measure_single(t, first, true)) {
+            t->col_widths = t->laid_widths;
+            fit_spans(t, first);
+            t->laid_cells = t->cell_count();
+            t->laid_widths = t->col_widths;
+            return;
+        }
+    }
+    t->col_widths.assign(t->columns, 0);
+    t->row_heights.assign(t->row_count(), 0);
+    measure_single(t, 0, false);
+    t->single_widths = t->col_widths;
+    fit_spans(t, 0);
+    t->placed_cells = 0;
+    t->laid_cells = t->rows_fixed ? t->cell_count() : 0;
+    t->laid_widths = t->col_widths;
 }
 
 bool focusable(Table *t, int col, int row) {
@@ -169,6 +222,14 @@ void table_measure(Widget *widget) {
     t->h = h;
 }
 
+// Whether the rows placed last time are still where they belong: fixed
+// rows, whole rows placed, and neither the table nor its columns changed.
+bool placement_continues(const Table *t) {
+    return t->rows_fixed && t->placed_cells > 0 && t->placed_cells % t->columns == 0 &&
+           t->placed_cells <= t->cell_count() && t->x == t->placed_x && t->y == t->placed_y &&
+           t->w == t->placed_w && t->col_widths == t->placed_widths;
+}
+
 void table_arrange(Widget *widget) {
     Table *t = as_table(widget);
     compute_layout(t);
@@ -176,8 +237,14 @@ void table_arrange(Widget *widget) {
         t->col_widths[0] = t->w;
     }
     const int n = t->cell_count();
-    int top = t->y;
-    for (int row = 0, index = 0; index < n; ++row) {
+    const bool go_on = placement_continues(t);
+    int index = go_on ? t->placed_cells : 0;
+    int top = go_on ? t->placed_bottom : t->y;
+    if (!go_on) {
+        t->placed_cells = 0;
+        t->placed_bottom = t->y;
+    }
+    for (int row = index / t->columns; index < n; ++row) {
         int left = t->x;
         const int rh = t->row_heights[row];
         for (int col = 0; col < t->columns && index < n; ++col, ++index) {
@@ -200,7 +267,19 @@ void table_arrange(Widget *widget) {
             }
             left += cw;
         }
-        top += rh;
+        // An incomplete last row is placed again with the cells that
+        // complete it.
+        if (index % t->columns == 0) {
+            top += rh;
+            t->placed_bottom = top;
+            t->placed_cells = index;
+        }
+    }
+    if (t->rows_fixed) {
+        t->placed_x = t->x;
+        t->placed_y = t->y;
+        t->placed_w = t->w;
+        t->placed_widths = t->col_widths;
     }
 }
 
@@ -213,10 +292,23 @@ void table_draw(Widget *widget) {
             break;
         }
     }
+    // Rows lie from top to bottom: those above the clip area are skipped
+    // and the drawing stops at the first one below it, so that a long table
+    // in a scroll pane costs the rows in view.
+    const ClipRect *clip = GD_CurrentClip();
     for (Widget *e : t->cells) {
-        if (GD_IsWidgetEntry(e)) {
-            GD_Paint(e);
+        if (!GD_IsWidgetEntry(e)) {
+            continue;
         }
+        if (clip != nullptr) {
+            if (e->y >= clip->bottom) {
+                break;
+            }
+            if (e->y + e->h <= clip->top) {
+                continue;
+            }
+        }
+        GD_Paint(e);
     }
 }
 
@@ -349,6 +441,7 @@ void GD_TableSetup(Table *table, int columns) {
     table->cells.clear();
     table->sel_col = 0;
     table->sel_row = 0;
+    forget_layout(table);
     for (int c = 0; c < table->columns; ++c) {
         append_entry(table, GD_MakeStrut(0, 0));
     }
@@ -370,6 +463,7 @@ void GD_Append(Table *table, Widget *entry) {
                 continue;
             }
             if (GD_IsWidgetEntry(e) && e->widget_kind == &gd_separator_kind) {
+                forget_layout(table);
                 table->cells[i] = entry;
                 entry->parent = table;
                 GD_Dispose(e);
@@ -402,6 +496,7 @@ Table *GD_MakeRowList(Widget *const *widgets, size_t count) {
 }
 
 void GD_FixColumnWidthsList(Table *table, const int *widths, size_t count) {
+    forget_layout(table);
     for (size_t c = 0; c < count && static_cast<int>(c) < table->columns; ++c) {
         Widget *e = table->cells[c];
         if (GD_IsWidgetEntry(e) && e->widget_kind == &gd_strut_kind) {
@@ -440,6 +535,7 @@ void GD_ChangeColumnCount(Table *table, int columns) {
     }
     table->cells.swap(flowed);
     table->columns = columns;
+    forget_layout(table);
 }
 
 void GD_EmptyTable(Table *table) {
@@ -451,6 +547,12 @@ void GD_EmptyTable(Table *table) {
     if (table->cell_count() > table->columns) {
         table->cells.resize(table->columns);
     }
+    forget_layout(table);
+}
+
+void GD_FixRowLayout(Table *table) {
+    table->rows_fixed = true;
+    forget_layout(table);
 }
 
 int GD_FocusWidget(Table *table, Widget *widget) {

@@ -25,6 +25,18 @@ struct Table : Widget {
     std::vector<int> col_widths;
     std::vector<int> row_heights;
 
+    // With fixed rows (GD_FixRowLayout) a layout goes on from the last one:
+    // the cells already counted in it, the column widths that widgets of a
+    // single column asked for and the widths it ended with, and where the
+    // rows were last placed.
+    bool rows_fixed = false;
+    int laid_cells = 0;
+    std::vector<int> single_widths;
+    std::vector<int> laid_widths;
+    int placed_cells = 0;
+    int placed_x = 0, placed_y = 0, placed_w = 0, placed_bottom = 0;
+    std::vector<int> placed_widths;
+
     int cell_count() const { return static_cast<int>(cells.size()); }
     int row_count() const { return (cell_count() + columns - 1) / columns; }
 };
@@ -46,6 +58,12 @@ void GD_EmptyTable(Table *table);
 int GD_FocusWidget(Table *table, Widget *widget);
 Widget *GD_CurrentLeaf(Table *table);
 int GD_PageSelection(Table *table, int amount);
+// For a table whose widgets keep their sizes once added, such as a list
+// that only grows: laying it out after rows were appended measures and
+// places the new rows only (all rows again when a new one widens a column,
+// or when the table moved). Emptying, re-flowing or fixing its columns
+// starts afresh.
+void GD_FixRowLayout(Table *table);
 
 // GD_AppendAll (table, entry, ..., none): the entries up to the first none.
 template <typename... Entries> void GD_AppendAll(Table *table, Entries... entries) {

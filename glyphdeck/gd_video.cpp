@@ -39,6 +39,10 @@ uint8_t last_full[GD_COLUMNS * GD_ROWS * 2];
 bool last_full_valid = false;
 int last_full_blinking = 0;
 bool last_full_hidden = false;
+// Whether any cell blinks, known until the cell buffer is next handed out
+// for writing.
+bool blink_known = false;
+bool blink_any = false;
 const char *dump_path = nullptr;
 GD_ClockSource clock_source = nullptr;
 PresentStats stats{};
@@ -48,6 +52,7 @@ void forget_shown() {
         s = CELL_UNKNOWN;
     }
     last_full_valid = false;
+    blink_known = false;
 }
 
 bool blink_phase_hidden() {
@@ -70,14 +75,31 @@ struct BitExpansion {
 };
 const BitExpansion expansion;
 
+// Where glyph row 0 of a cell goes, and the glyph's bits.
+uint8_t *glyph_target(int col, int row) {
+    const TextFont &f = *current_font;
+    return static_cast<uint8_t *>(offscreen->pixels) +
+           static_cast<size_t>(row) * f.h * offscreen->pitch + static_cast<size_t>(col) * f.w;
+}
+
+const uint8_t *glyph_bits(int ch) {
+    const TextFont &f = *current_font;
+    return f.data + static_cast<size_t>(ch) * f.h * ((f.w + 7) / 8);
+}
+
+uint64_t colour_bytes(int colour) {
+    return 0x0101010101010101ull * static_cast<uint8_t>(colour);
+}
+
+// Any glyph size: rows of any width, the last byte of a row cut to the
+// pixels it holds.
 void draw_glyph(int col, int row, int ch, int fg, int bg) {
     const TextFont &f = *current_font;
     const uint32_t row_bytes = (f.w + 7) / 8;
-    const uint8_t *bits = f.data + static_cast<size_t>(ch) * f.h * row_bytes;
-    auto *out = static_cast<uint8_t *>(offscreen->pixels) +
-                static_cast<size_t>(row) * f.h * offscreen->pitch + static_cast<size_t>(col) * f.w;
-    const uint64_t fg_bytes = 0x0101010101010101ull * static_cast<uint8_t>(fg);
-    const uint64_t bg_bytes = 0x0101010101010101ull * static_cast<uint8_t>(bg);
+    const uint8_t *bits = glyph_bits(ch);
+    uint8_t *out = glyph_target(col, row);
+    const uint64_t fg_bytes = colour_bytes(fg);
+    const uint64_t bg_bytes = colour_bytes(bg);
     for (uint32_t r = 0; r < f.h; ++r, out += offscreen->pitch) {
         uint32_t done = 0;
         for (uint32_t b = 0; b < row_bytes; ++b, done += 8) {
@@ -87,6 +109,50 @@ void draw_glyph(int col, int row, int ch, int fg, int bg) {
             std::memcpy(out + done, &pixels, f.w - done < 8 ? f.w - done : 8);
         }
     }
+}
+
+// The built-in sizes: every glyph row is written with stores whose size is
+// known here (the small font's four pixels as one 32-bit store, the normal
+// font's eight as one 64-bit store, the large font's sixteen as two).
+template <uint32_t W, uint32_t H> void draw_glyph_sized(int col, int row, int ch, int fg, int bg) {
+    constexpr uint32_t row_bytes = (W + 7) / 8;
+    const uint8_t *bits = glyph_bits(ch);
+    uint8_t *out = glyph_target(col, row);
+    const size_t pitch = offscreen->pitch;
+    const uint64_t fg_bytes = colour_bytes(fg);
+    const uint64_t bg_bytes = colour_bytes(bg);
+    for (uint32_t r = 0; r < H; ++r, out += pitch) {
+        for (uint32_t b = 0; b < row_bytes; ++b) {
+            const uint64_t mask = expansion.masks[*bits++];
+            const uint64_t pixels = (fg_bytes & mask) | (bg_bytes & ~mask);
+            if constexpr (W < 8) {
+                // Pixel order is byte order: the first W bytes hold the row.
+                static_assert(W == 4);
+                const auto four = static_cast<uint32_t>(pixels);
+                std::memcpy(out, &four, 4);
+            } else {
+                std::memcpy(out + b * 8, &pixels, 8);
+            }
+        }
+    }
+}
+
+using GlyphWriter = void (*)(int col, int row, int ch, int fg, int bg);
+
+// The writer for the current font: a sized one for the built-in fonts,
+// the general one for any other size.
+GlyphWriter glyph_writer() {
+    const TextFont &f = *current_font;
+    if (f.w == 4 && f.h == 8) {
+        return draw_glyph_sized<4, 8>;
+    }
+    if (f.w == 8 && f.h == 16) {
+        return draw_glyph_sized<8, 16>;
+    }
+    if (f.w == 16 && f.h == 32) {
+        return draw_glyph_sized<16, 32>;
+    }
+    return draw_glyph;
 }
 
 void append_utf8(std::string &out, uint32_t cp) {
@@ -217,7 +283,23 @@ void GD_Stop() {
 }
 
 uint8_t *GD_CellBuffer() {
+    // Whoever takes the buffer may write into it.
+    blink_known = false;
     return cells.get();
+}
+
+int GD_ScreenBlinks() {
+    if (!cells) {
+        return 0;
+    }
+    if (!blink_known) {
+        blink_any = false;
+        for (int i = 0; i < CELL_COUNT && !blink_any; ++i) {
+            blink_any = (cells[i * 2 + 1] & 0x80) != 0;
+        }
+        blink_known = true;
+    }
+    return blink_any ? 1 : 0;
 }
 
 void GD_InvalidateScreen() {
@@ -237,8 +319,11 @@ void GD_PresentArea(int x, int y, int w, int h) {
     const bool whole = left == 0 && right == GD_COLUMNS && top == 0 && bottom == GD_ROWS;
     if (whole && last_full_valid && std::memcmp(cells.get(), last_full, BUFFER_SIZE) == 0 &&
         (last_full_blinking == 0 || blink_phase_hidden() == last_full_hidden)) {
+        blink_any = last_full_blinking > 0;
+        blink_known = true;
         return;
     }
+    const GlyphWriter write_glyph = glyph_writer();
 
     // Only the cells whose look differs from what the window shows are
     // rendered, and only the rectangle around them is pushed.
@@ -277,7 +362,7 @@ void GD_PresentArea(int x, int y, int w, int h) {
                 locked = true;
             }
             seen[col] = look;
-            draw_glyph(col, row, ch, shown_fg, bg);
+            write_glyph(col, row, ch, shown_fg, bg);
             ++stats.cells_rendered;
             if (col < ch_left) {
                 ch_left = col;
@@ -296,6 +381,9 @@ void GD_PresentArea(int x, int y, int w, int h) {
         last_full_valid = true;
         last_full_blinking = blinking;
         last_full_hidden = blink_hidden;
+        // A present of the whole screen has seen every cell.
+        blink_any = blinking > 0;
+        blink_known = true;
     } else {
         last_full_valid = false;
     }

@@ -62,7 +62,12 @@ int GD_Start();
 // what is missing, or none.
 const char *GD_StartFailureHint();
 void GD_Stop();
+// The cells, for writing: take the pointer afresh for each pass of drawing,
+// since handing it out is what tells the toolkit that the cells may change.
 uint8_t *GD_CellBuffer();
+// 1 if any cell has its blink bit set. The answer is kept until the cell
+// buffer is next handed out, so that a loop that only waits costs no scan.
+int GD_ScreenBlinks();
 void GD_PresentArea(int x, int y, int w, int h);
 void GD_PresentScreen();
 

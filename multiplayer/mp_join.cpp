@@ -40,9 +40,18 @@ constexpr int LIST_HEIGHT = 10;
 // The longest the list's callback sleeps while a search runs, should a
 // wake-up ever be missed.
 constexpr int LIST_SAFETY_PERIOD_MS = 1000;
+// How long the socket rests after datagrams that showed nothing new.
+constexpr int LIST_REST_MS = 1;
 
 Window *server_list = nullptr;
 int rows_shown = 0;
+// The line under the list that counts the servers left out of a full
+// list; made when the first is left out.
+Label *not_listed = nullptr;
+int not_listed_count = 0;
+// Whether the engine's socket is left unwatched for a moment (see
+// MP_PollServerList).
+bool socket_resting = false;
 // The rows of the latest list; freed when the next list opens (a row's
 // button may be pressed until its window is gone).
 std::vector<std::unique_ptr<ServerRow>> rows;
@@ -50,6 +59,7 @@ std::vector<std::unique_ptr<ServerRow>> rows;
 // The main loop sleeps until the engine's socket has a datagram or the
 // engine's next deadline comes; the list's own callback is what reads it.
 void StopPolling() {
+    socket_resting = false;
     GD_SetTicker(nullptr, nullptr, 0);
     GD_UnwatchDescriptor(NET_QuerySocket());
     GD_UnwatchDescriptor(NET_QueryLookupDescriptor());
@@ -58,6 +68,24 @@ void StopPolling() {
 void ListClosed(Widget *, void *) {
     StopPolling();
     server_list = nullptr;
+    not_listed = nullptr;
+}
+
+// Says under the list how many servers a full list left out.
+void ShowNotListed() {
+    const int count = NET_QueryNotListed();
+    if (count == not_listed_count || server_list == nullptr) {
+        return;
+    }
+    not_listed_count = count;
+    char text[48];
+    M_FormatBounded(text, sizeof(text), "%d servers were not listed.", count);
+    if (not_listed == nullptr) {
+        not_listed = GD_MakeLabel(text);
+        GD_Append(server_list, not_listed);
+    } else {
+        GD_Relabel(not_listed, text);
+    }
 }
 
 void FindInternetServer(Widget *, void *) {
@@ -211,10 +239,16 @@ void MP_Connect(Widget *, void *) {
 void MP_OpenServerList(const char *title) {
     rows_shown = 0;
     rows.clear();
+    not_listed = nullptr;
+    not_listed_count = 0;
+    socket_resting = false;
     Window *window = GD_OpenWindow(title);
     server_list = window;
     Table *table = GD_MakeTable(3);
     GD_FixColumnWidths(table, PING_COLUMN, ADDRESS_COLUMN, DESCRIPTION_COLUMN);
+    // Rows only ever come at the end and keep their sizes: a new row costs
+    // its own layout only.
+    GD_FixRowLayout(table);
     GD_Append(window, GD_MakeScrollPane(LIST_WIDTH, LIST_HEIGHT, table));
     // The callback runs when a datagram waits, when a name lookup has
     // finished or when the engine next has something to do, and first at
@@ -229,11 +263,29 @@ void MP_OpenServerList(const char *title) {
 void MP_PollServerList(void *data) {
     auto *table = static_cast<Table *>(data);
     const int rows_before = rows_shown;
-    if (NET_PollQueries(MP_AddServerRow, table)) {
-        if (rows_shown == rows_before)
+    const int not_listed_before = not_listed_count;
+    const int running = NET_PollQueries(MP_AddServerRow, table);
+    ShowNotListed();
+    if (running) {
+        const bool unchanged = rows_shown == rows_before && not_listed_count == not_listed_before;
+        if (unchanged)
             GD_TickerUnchanged();
         // Without a deadline the engine waits for its descriptors only.
-        const int due = NET_QueryNextDeadline();
+        int due = NET_QueryNextDeadline();
+        // Datagrams that showed nothing new are a flood of repeats or junk:
+        // the socket rests for a millisecond, so that what comes meanwhile
+        // is taken in one go instead of at a wake each. Answers of new
+        // servers during a flood are read up to that much later.
+        const bool rest = unchanged && NET_QueryDatagramsTaken() > 0;
+        if (rest != socket_resting) {
+            socket_resting = rest;
+            if (rest)
+                GD_UnwatchDescriptor(NET_QuerySocket());
+            else
+                GD_WatchDescriptor(NET_QuerySocket());
+        }
+        if (rest)
+            due = due >= 0 && due < LIST_REST_MS ? due : LIST_REST_MS;
         if (due >= 0)
             GD_TickerRunIn(due);
         return;

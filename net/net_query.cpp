@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "common/i_timer.h"
@@ -20,14 +22,24 @@
 
 namespace {
 
-// A host name being resolved in the background for a search.
+// A host name of the current search being resolved in the background, or
+// waiting for its turn to be.
 struct PendingLookup {
-    NameLookup *lookup;
-    uint64_t search;  // the search that asked; results of others are dropped
-    bool for_master;  // the master server itself, else an entry of its list
-    std::string port; // the port text behind the colon
-    bool has_port;    // whether the text named a port
-    std::string text; // the whole address text, for messages
+    NameLookup *lookup = nullptr; // null while it waits for its turn
+    uint64_t search = 0;          // the search that asked; results of others are dropped
+    bool for_master = false;      // the master server itself, else an entry of its list
+    std::string host;             // the name to resolve
+    std::string port;             // the port text behind the colon
+    bool has_port = false;        // whether the text named a port
+    std::string text;             // the whole address text, for messages
+};
+
+// A target that was sent to, as it was at that send: the entry is out of
+// date once the target has been sent to again or is no longer awaiting a
+// reply.
+struct SentEntry {
+    size_t index;
+    uint32_t send_count;
 };
 
 struct QueryEngine {
@@ -36,13 +48,31 @@ struct QueryEngine {
     // Target index by address; the broadcast target has none.
     std::unordered_map<const NetAddress *, size_t> index;
     int broadcast_index = -1;
+    // The targets in the order they become due, so that a poll and the next
+    // deadline look at the heads only: the never-sent ones in list order,
+    // the ones to be asked again and the ones to be given up, each in the
+    // order of their latest send (and so of their times).
+    std::deque<size_t> unsent;
+    std::deque<SentEntry> resends;
+    std::deque<SentEntry> final_sends;
+    // Targets still waiting to be sent or awaiting a reply.
+    int open_targets = 0;
     uint32_t last_send_ms = 0;
     bool ever_sent = false;
     uint64_t search = 0;
-    // Lookups of every search until they finish (their memory must live
-    // that long); those of the current search keep it running.
+    // Lookups running, of every search until they finish (their memory must
+    // live that long); those of the current search keep it running.
     std::vector<PendingLookup> lookups;
     int current_lookups = 0;
+    // Names of the master's list waiting for one of the running places.
+    std::deque<PendingLookup> queued_names;
+    // Entries of the master's list left out because the list was full.
+    int not_listed = 0;
+    // Datagrams the latest poll took.
+    int taken = 0;
+    // Every address this search had interned, released when the next one
+    // starts.
+    std::unordered_set<NetAddress *> interned;
     uint32_t (*clock)() = I_ElapsedMs;
 };
 
@@ -127,13 +157,24 @@ int TargetIndexOf(const NetAddress *address) {
     return found != engine.index.end() ? static_cast<int>(found->second) : -1;
 }
 
+bool IsOpen(QueryTargetStatus status) {
+    return status == STATUS_WAITING_TO_SEND || status == STATUS_AWAITING_REPLY;
+}
+
+void SetStatus(QueryTarget &target, QueryTargetStatus status) {
+    engine.open_targets += (IsOpen(status) ? 1 : 0) - (IsOpen(target.status) ? 1 : 0);
+    target.status = status;
+}
+
 QueryTarget &Append(NetAddress *address, QueryTargetKind kind) {
     QueryTarget target{};
     target.address = address;
     target.kind = kind;
     target.status = STATUS_WAITING_TO_SEND;
     engine.targets.push_back(target);
+    ++engine.open_targets;
     const size_t at = engine.targets.size() - 1;
+    engine.unsent.push_back(at);
     if (address != nullptr)
         engine.index.emplace(address, at);
     else
@@ -141,8 +182,41 @@ QueryTarget &Append(NetAddress *address, QueryTargetKind kind) {
     return engine.targets[at];
 }
 
+// An address of the transport for the text, kept until the next search.
+NetAddress *Lookup(const char *text) {
+    NetAddress *address = NET_ContextLookup(engine.context, text);
+    if (address != nullptr)
+        engine.interned.insert(address);
+    return address;
+}
+
+// Gives every address of the ended search back to its transport. Nothing
+// else holds them: rows keep copies of their texts.
+void ReleaseAddresses() {
+    for (NetAddress *address : engine.interned) {
+        if (address->module != nullptr && address->module->free_address != nullptr)
+            address->module->free_address(address);
+    }
+    engine.interned.clear();
+}
+
 bool HasRoom() {
-    return static_cast<int>(engine.targets.size()) + engine.current_lookups < QUERY_MAX_TARGETS;
+    return static_cast<int>(engine.targets.size()) < QUERY_MAX_TARGETS;
+}
+
+// Drops the heads of the queues that are out of date.
+void PruneQueues() {
+    auto stale = [](const SentEntry &entry) {
+        const QueryTarget &target = engine.targets[entry.index];
+        return target.status != STATUS_AWAITING_REPLY || target.send_count != entry.send_count;
+    };
+    while (!engine.unsent.empty() &&
+           engine.targets[engine.unsent.front()].status != STATUS_WAITING_TO_SEND)
+        engine.unsent.pop_front();
+    while (!engine.resends.empty() && stale(engine.resends.front()))
+        engine.resends.pop_front();
+    while (!engine.final_sends.empty() && stale(engine.final_sends.front()))
+        engine.final_sends.pop_front();
 }
 
 void WarnMaster(const char *text) {
@@ -155,7 +229,7 @@ void AddMaster(uint32_t host, const HostPort &where, const char *text) {
     NetAddress *address = nullptr;
     if (port != 0) {
         const std::string numeric = DottedQuad(host) + ":" + std::to_string(port);
-        address = NET_ContextLookup(engine.context, numeric.c_str());
+        address = Lookup(numeric.c_str());
     }
     if (address == nullptr || !IsQueryable(address)) {
         WarnMaster(text);
@@ -165,34 +239,55 @@ void AddMaster(uint32_t host, const HostPort &where, const char *text) {
         Append(address, KIND_MASTER);
 }
 
-// Adds a server of the master's list, given its resolved host.
+// Adds a server of the master's list, given its resolved host; one that
+// finds the list full is counted as not listed.
 void AddListed(uint32_t host, const std::string &port, bool has_port) {
-    if (!HasRoom())
-        return;
-    // Checked before the lookup: every address looked up stays in the
-    // address table, so one that can never be asked must not get there.
+    // Checked before the lookup: an address that can never be asked is not
+    // interned at all.
     if (!IsQueryableHost(host) || (has_port && PortNumber(port) == 0))
         return;
     std::string numeric = DottedQuad(host);
     if (has_port)
         numeric += ":" + port;
-    NetAddress *address = NET_ContextLookup(engine.context, numeric.c_str());
-    if (address == nullptr || !IsQueryable(address))
+    NetAddress *address = Lookup(numeric.c_str());
+    if (address == nullptr || !IsQueryable(address) || TargetIndexOf(address) >= 0)
         return;
-    if (TargetIndexOf(address) < 0)
-        Append(address, KIND_GAME_SERVER);
+    if (!HasRoom()) {
+        ++engine.not_listed;
+        return;
+    }
+    Append(address, KIND_GAME_SERVER);
 }
 
-void StartLookup(const HostPort &where, bool for_master, const char *text) {
+void StartLookup(PendingLookup pending) {
+    pending.lookup = NET_StartNameLookup(pending.host.c_str());
+    engine.lookups.push_back(std::move(pending));
+    ++engine.current_lookups;
+}
+
+PendingLookup NewLookup(const HostPort &where, bool for_master, const char *text) {
     PendingLookup pending;
-    pending.lookup = NET_StartNameLookup(where.host.c_str());
     pending.search = engine.search;
     pending.for_master = for_master;
+    pending.host = where.host;
     pending.port = where.port;
     pending.has_port = where.has_port;
     pending.text = text;
-    engine.lookups.push_back(std::move(pending));
-    ++engine.current_lookups;
+    return pending;
+}
+
+// Starts queued names while running places are free; once the list is
+// full they are only counted.
+void StartQueuedLookups() {
+    while (!engine.queued_names.empty() && engine.current_lookups < QUERY_MAX_LOOKUPS) {
+        PendingLookup pending = std::move(engine.queued_names.front());
+        engine.queued_names.pop_front();
+        if (!HasRoom()) {
+            ++engine.not_listed;
+            continue;
+        }
+        StartLookup(std::move(pending));
+    }
 }
 
 // Takes the results of finished lookups; those of ended searches are only
@@ -225,21 +320,23 @@ void CollectLookups() {
             AddListed(host, done.port, done.has_port);
         }
     }
+    StartQueuedLookups();
 }
 
 // One address text of the master's list.
 void TakeListEntry(const char *text) {
-    if (!HasRoom())
-        return;
     const HostPort where = SplitAddress(text);
     if (where.host.empty() || where.host.size() > 253 ||
         (where.has_port && PortNumber(where.port) == 0))
         return;
     uint32_t host = 0;
-    if (IsNumericHost(where.host, &host))
+    if (IsNumericHost(where.host, &host)) {
         AddListed(host, where.port, where.has_port);
-    else
-        StartLookup(where, false, text);
+    } else if (!HasRoom()) {
+        ++engine.not_listed;
+    } else {
+        engine.queued_names.push_back(NewLookup(where, false, text));
+    }
 }
 
 void SendMasterRequest(NetAddress *address) {
@@ -249,15 +346,20 @@ void SendMasterRequest(NetAddress *address) {
     NET_PacketDestroy(packet);
 }
 
+// Targets sent to three times are given up after their silence, oldest
+// send first.
 void GiveUpSilent() {
     const uint32_t now = Now();
-    for (QueryTarget &target : engine.targets) {
-        if (target.status == STATUS_AWAITING_REPLY && target.send_count >= QUERY_MAX_SENDS &&
-            now - target.sent_at_ms > QUERY_RESEND_MS) {
-            target.status = STATUS_GAVE_UP;
-            if (target.kind == KIND_MASTER)
-                std::fprintf(stderr, "NET_MasterQuery: no response from master server.\n");
-        }
+    PruneQueues();
+    while (!engine.final_sends.empty()) {
+        QueryTarget &target = engine.targets[engine.final_sends.front().index];
+        if (now - target.sent_at_ms <= QUERY_RESEND_MS)
+            break;
+        engine.final_sends.pop_front();
+        SetStatus(target, STATUS_GAVE_UP);
+        if (target.kind == KIND_MASTER)
+            std::fprintf(stderr, "NET_MasterQuery: no response from master server.\n");
+        PruneQueues();
     }
 }
 
@@ -265,35 +367,47 @@ bool SendDue(uint32_t now) {
     return !engine.ever_sent || now - engine.last_send_ms > QUERY_SEND_SPACING_MS - 1;
 }
 
+// The target to send to now: of the first never-sent one and the first
+// one due to be asked again, the one earlier in the list; -1 if none.
+long DueTarget(uint32_t now) {
+    PruneQueues();
+    long due = engine.unsent.empty() ? -1 : static_cast<long>(engine.unsent.front());
+    if (!engine.resends.empty()) {
+        const size_t again = engine.resends.front().index;
+        if (now - engine.targets[again].sent_at_ms > QUERY_RESEND_MS &&
+            (due < 0 || static_cast<long>(again) < due))
+            due = static_cast<long>(again);
+    }
+    return due;
+}
+
 void SendOne() {
     const uint32_t now = Now();
     if (!SendDue(now))
         return;
-    for (QueryTarget &target : engine.targets) {
-        const bool due =
-            target.status == STATUS_WAITING_TO_SEND ||
-            (target.status == STATUS_AWAITING_REPLY && target.send_count < QUERY_MAX_SENDS &&
-             now - target.sent_at_ms > QUERY_RESEND_MS);
-        if (!due)
-            continue;
-        switch (target.kind) {
-        case KIND_MASTER:
-            SendMasterRequest(target.address);
-            break;
-        case KIND_GAME_SERVER:
-            NET_SendServerQuery(target.address);
-            break;
-        case KIND_LAN_BROADCAST:
-            NET_SendServerQuery(nullptr);
-            break;
-        }
-        ++target.send_count;
-        target.status = STATUS_AWAITING_REPLY;
-        target.sent_at_ms = now;
-        engine.last_send_ms = now;
-        engine.ever_sent = true;
+    const long due = DueTarget(now);
+    if (due < 0)
         return;
+    const auto at = static_cast<size_t>(due);
+    QueryTarget &target = engine.targets[at];
+    switch (target.kind) {
+    case KIND_MASTER:
+        SendMasterRequest(target.address);
+        break;
+    case KIND_GAME_SERVER:
+        NET_SendServerQuery(target.address);
+        break;
+    case KIND_LAN_BROADCAST:
+        NET_SendServerQuery(nullptr);
+        break;
     }
+    ++target.send_count;
+    SetStatus(target, STATUS_AWAITING_REPLY);
+    target.sent_at_ms = now;
+    engine.last_send_ms = now;
+    engine.ever_sent = true;
+    (target.send_count < QUERY_MAX_SENDS ? engine.resends : engine.final_sends)
+        .push_back(SentEntry{at, target.send_count});
 }
 
 void HandleMasterList(int master, NetPacket *packet) {
@@ -304,17 +418,18 @@ void HandleMasterList(int master, NetPacket *packet) {
         return;
     while (const char *text = NET_PacketGetText(packet))
         TakeListEntry(text);
-    engine.targets[static_cast<size_t>(master)].status = STATUS_REPLIED;
+    SetStatus(engine.targets[static_cast<size_t>(master)], STATUS_REPLIED);
+    StartQueuedLookups();
 }
 
-void HandleServerReply(NetAddress *sender, NetPacket *packet, ServerReplyCallback callback,
+// A server's answer from the sender, whose target is `at` (-1: none).
+void HandleServerReply(NetAddress *sender, int at, NetPacket *packet, ServerReplyCallback callback,
                        void *user_data) {
     unsigned int type = 0;
     ServerInfo info{};
     if (!NET_PacketGetU16(packet, &type) || type != PT_SERVER_REPLY ||
         !NET_ReadServerInfo(packet, &info))
         return;
-    int at = TargetIndexOf(sender);
     if (at < 0) {
         // Only an answer to the broadcast is taken from a host that is no
         // target; it becomes one, timed from the latest broadcast.
@@ -329,14 +444,14 @@ void HandleServerReply(NetAddress *sender, NetPacket *packet, ServerReplyCallbac
         std::string text = NET_AddressText(sender);
         if (text.find(':') == std::string::npos)
             text += ":" + std::to_string(NET_DEFAULT_PORT);
-        NetAddress *interned = NET_ContextLookup(engine.context, text.c_str());
+        NetAddress *interned = Lookup(text.c_str());
         if (interned == nullptr)
             return;
         sender = interned;
         at = TargetIndexOf(sender);
         if (at < 0) {
             QueryTarget &target = Append(sender, KIND_GAME_SERVER);
-            target.status = STATUS_AWAITING_REPLY;
+            SetStatus(target, STATUS_AWAITING_REPLY);
             target.sent_at_ms = sent_at;
             at = static_cast<int>(engine.targets.size() - 1);
         }
@@ -345,8 +460,9 @@ void HandleServerReply(NetAddress *sender, NetPacket *packet, ServerReplyCallbac
     if (target.kind != KIND_GAME_SERVER || target.status == STATUS_REPLIED ||
         target.status == STATUS_WAITING_TO_SEND)
         return;
-    target.status = STATUS_REPLIED;
+    SetStatus(target, STATUS_REPLIED);
     target.info = info;
+    // The time of this datagram's reading, not of the poll's start.
     target.ping_ms = static_cast<int32_t>(Now() - target.sent_at_ms);
     if (callback != nullptr)
         callback(sender, &target.info, target.ping_ms, user_data);
@@ -356,27 +472,25 @@ void HandleServerReply(NetAddress *sender, NetPacket *packet, ServerReplyCallbac
     after.info.description_text = nullptr;
 }
 
-void ReceiveOne(ServerReplyCallback callback, void *user_data) {
-    NetAddress *sender = nullptr;
-    NetPacket *packet = nullptr;
-    if (!NET_ContextReceive(engine.context, &sender, &packet))
-        return;
-    const int at = TargetIndexOf(sender);
-    if (at >= 0 && engine.targets[static_cast<size_t>(at)].kind == KIND_MASTER)
-        HandleMasterList(at, packet);
-    else
-        HandleServerReply(sender, packet, callback, user_data);
-    NET_PacketDestroy(packet);
+// Takes every datagram waiting, up to the bound, so that one wake of the
+// main loop handles a burst, and the interface still gets its turn.
+void ReceiveWaiting(ServerReplyCallback callback, void *user_data) {
+    for (engine.taken = 0; engine.taken < QUERY_RECEIVE_BATCH; ++engine.taken) {
+        NetAddress *sender = nullptr;
+        NetPacket *packet = nullptr;
+        if (!NET_ContextReceive(engine.context, &sender, &packet))
+            return;
+        const int at = TargetIndexOf(sender);
+        if (at >= 0 && engine.targets[static_cast<size_t>(at)].kind == KIND_MASTER)
+            HandleMasterList(at, packet);
+        else
+            HandleServerReply(sender, at, packet, callback, user_data);
+        NET_PacketDestroy(packet);
+    }
 }
 
 bool SearchRunning() {
-    if (engine.current_lookups > 0)
-        return true;
-    for (const QueryTarget &target : engine.targets) {
-        if (target.status == STATUS_WAITING_TO_SEND || target.status == STATUS_AWAITING_REPLY)
-            return true;
-    }
-    return false;
+    return engine.current_lookups > 0 || !engine.queued_names.empty() || engine.open_targets > 0;
 }
 
 } // namespace
@@ -406,10 +520,17 @@ void NET_ResetQueries() {
     engine.targets.clear();
     engine.index.clear();
     engine.broadcast_index = -1;
+    engine.unsent.clear();
+    engine.resends.clear();
+    engine.final_sends.clear();
+    engine.open_targets = 0;
+    engine.not_listed = 0;
+    ReleaseAddresses();
     // Lookups of the previous search finish on their own and are then
     // dropped; those not yet begun are called off.
     ++engine.search;
     engine.current_lookups = 0;
+    engine.queued_names.clear();
     for (PendingLookup &pending : engine.lookups)
         NET_CancelNameLookup(pending.lookup);
     // Those that have finished (or were called off) are freed now.
@@ -440,7 +561,7 @@ int NET_StartMasterSearch() {
         AddMaster(host, where, text);
         return engine.targets.empty() ? 0 : 1;
     }
-    StartLookup(where, true, text);
+    StartLookup(NewLookup(where, true, text));
     return 1;
 }
 
@@ -450,7 +571,7 @@ int NET_PollQueries(ServerReplyCallback callback, void *user_data) {
     CollectLookups();
     GiveUpSilent();
     SendOne();
-    ReceiveOne(callback, user_data);
+    ReceiveWaiting(callback, user_data);
     return SearchRunning() ? 1 : 0;
 }
 
@@ -519,15 +640,27 @@ int NET_QueryNextDeadline() {
     const long spacing = engine.ever_sent ? static_cast<long>(QUERY_SEND_SPACING_MS) -
                                                 static_cast<long>(now - engine.last_send_ms)
                                           : 0;
-    for (const QueryTarget &target : engine.targets) {
-        const long silence =
-            static_cast<long>(QUERY_RESEND_MS + 1) - static_cast<long>(now - target.sent_at_ms);
-        if (target.status == STATUS_WAITING_TO_SEND)
-            consider(spacing);
-        else if (target.status == STATUS_AWAITING_REPLY)
-            consider(target.send_count < QUERY_MAX_SENDS ? std::max(silence, spacing) : silence);
-    }
+    auto silence = [now](const SentEntry &entry) {
+        return static_cast<long>(QUERY_RESEND_MS + 1) -
+               static_cast<long>(now - engine.targets[entry.index].sent_at_ms);
+    };
+    // The heads of the queues are the earliest of each kind.
+    PruneQueues();
+    if (!engine.unsent.empty())
+        consider(spacing);
+    if (!engine.resends.empty())
+        consider(std::max(silence(engine.resends.front()), spacing));
+    if (!engine.final_sends.empty())
+        consider(silence(engine.final_sends.front()));
     return static_cast<int>(best);
+}
+
+int NET_QueryNotListed() {
+    return engine.not_listed;
+}
+
+int NET_QueryDatagramsTaken() {
+    return engine.taken;
 }
 
 int NET_QueryTargetCount() {

@@ -57,9 +57,16 @@ struct QueryTarget {
 inline constexpr uint32_t QUERY_SEND_SPACING_MS = 50;
 inline constexpr uint32_t QUERY_RESEND_MS = 2000;
 inline constexpr uint32_t QUERY_MAX_SENDS = 3;
-// A search holds at most this many targets (including lookups that may
-// still become targets).
+// A search holds at most this many targets; entries of the master's list
+// beyond them are counted as not listed. Names being looked up take no
+// place until they resolve.
 inline constexpr int QUERY_MAX_TARGETS = 1024;
+// Name lookups of a master's list running at once; the others wait their
+// turn in the order of the list.
+inline constexpr int QUERY_MAX_LOOKUPS = 64;
+// Datagrams one poll takes at most, so that a flood never keeps the main
+// loop from its input for long.
+inline constexpr int QUERY_RECEIVE_BATCH = 256;
 
 using ServerReplyCallback = void (*)(NetAddress *address, ServerInfo *info, int ping_ms,
                                      void *user_data);
@@ -70,12 +77,14 @@ int NET_StartLanSearch();
 // address, else when its name has resolved in the background. 0 when the
 // master's address is plainly unusable (the warning is printed), else 1.
 int NET_StartMasterSearch();
-// One step: at most one send and one received datagram. 1 while the search
+// One step: gives up on silent targets, sends at most one query, then takes
+// every datagram waiting, up to QUERY_RECEIVE_BATCH. 1 while the search
 // runs, 0 when every target has replied or given up and no lookup of the
-// search is pending (also with no targets).
+// search is pending or waiting (also with no targets).
 int NET_PollQueries(ServerReplyCallback callback, void *user_data);
 // Creates the context on first use; discards the targets of the previous
-// search and the datagrams still queued for it.
+// search and the datagrams still queued for it, and gives the addresses it
+// had interned back to the transport (whoever keeps one copies its text).
 void NET_ResetQueries();
 // The target with this address (null: the broadcast target), appending a
 // new game server target if `add` is set and there is none. Appending may
@@ -101,6 +110,12 @@ const char *NET_MasterServerAddress();
 int NET_QuerySocket();
 int NET_QueryLookupDescriptor();
 int NET_QueryNextDeadline();
+
+// Servers of the current search's master list that were left out because
+// the list was full.
+int NET_QueryNotListed();
+// The datagrams the latest poll took (whatever became of them).
+int NET_QueryDatagramsTaken();
 
 // The targets of the current search, in the order of adding.
 int NET_QueryTargetCount();

@@ -1,8 +1,9 @@
 // The cost of presenting the screen, for each of the three fonts: a full
 // present after every cell changed, after one cell changed, and with nothing
-// changed, beside one bare SDL_BlitSurface of the whole window (the limit a
-// full present cannot beat). Runs on whatever video driver SDL_VIDEODRIVER
-// names (the dummy driver by default; an X display gives real pushes).
+// changed, beside its floor: one bare SDL_BlitSurface of the whole window
+// and one SDL_UpdateRect of it (what a full present must do at least). Runs
+// on whatever video driver SDL_VIDEODRIVER names (the dummy driver by
+// default; an X display gives real pushes).
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -69,15 +70,28 @@ void BM_PresentNothingChanged(benchmark::State &state) {
     }
 }
 
-// One blit of a whole 8-bit surface of the window's size to the window.
+// The floor: one blit of a whole 8-bit surface of the window's size to the
+// window, and the push of the window.
 void BM_BareBlit(benchmark::State &state) {
     Started started(state);
     SDL_Surface *display = SDL_GetVideoSurface();
     SDL_Surface *source = SDL_CreateRGBSurface(0, display->w, display->h, 8, 0, 0, 0, 0);
-    SDL_Color grey = {168, 168, 168, 0};
-    SDL_SetColors(source, &grey, 0, 1);
+    // The palette and a screenful of pixels in all its colours, as a
+    // present blits them.
+    SDL_Color colours[16];
+    for (int i = 0; i < 16; ++i) {
+        colours[i] = {gd_palette[i].r, gd_palette[i].g, gd_palette[i].b, 0};
+    }
+    SDL_SetColors(source, colours, 0, 16);
+    auto *pixels = static_cast<uint8_t *>(source->pixels);
+    for (int y = 0; y < source->h; ++y) {
+        for (int x = 0; x < source->w; ++x) {
+            pixels[y * source->pitch + x] = static_cast<uint8_t>((x * 7 + y * 13) & 15);
+        }
+    }
     for (auto _ : state) {
         SDL_BlitSurface(source, nullptr, display, nullptr);
+        SDL_UpdateRect(display, 0, 0, 0, 0);
     }
     SDL_FreeSurface(source);
 }

@@ -366,4 +366,58 @@ TEST(JoinWindow, SurvivesAHostileMasterAndAFlood) {
     EXPECT_NE(s.Screen().find("Join multiplayer game"), std::string::npos) << s.Report();
 }
 
+TEST(JoinWindow, ThousandsOfSilentNamesLeaveRoomForTheServerAfterThem) {
+    NEED_PRIVATE_NETWORK();
+    UdpSocket silent("127.0.0.53", 53);
+    ASSERT_TRUE(silent.ok());
+    test_support::TempDir dir;
+    test_support::WriteFile(dir / "hosts", "127.0.0.1 localhost\n");
+    test_support::WriteFile(dir / "resolv.conf", "nameserver 127.0.0.53\n");
+    for (const char *file : {"hosts", "resolv.conf"}) {
+        if (const std::string why = test_support::BindFile(
+                dir / file, file == std::string("hosts") ? "/etc/hosts" : "/etc/resolv.conf");
+            !why.empty())
+            GTEST_SKIP() << why;
+    }
+    FakeNetwork net;
+    const std::string live = net.AddServer("127.0.0.2", ServerReply("After the names"));
+    std::vector<std::string> entries;
+    for (int i = 0; i < 3000; ++i)
+        entries.push_back("s" + std::to_string(i) + ".t");
+    entries.push_back(live);
+    const int master = net.SetMaster(entries);
+    net.Start();
+    e2e::Session s;
+    s.SetEnv("QUILLANE_MASTER_SERVER=127.0.0.1:" + std::to_string(master));
+    s.Start();
+    ASSERT_TRUE(OpenJoinWindow(s));
+    s.Keys(find_internet);
+    ASSERT_TRUE(s.WaitFor("After the names")) << s.Report();
+    EXPECT_NE(s.Screen().find(live), std::string::npos) << s.Report();
+    EXPECT_EQ(s.Screen().find("No servers found."), std::string::npos) << s.Report();
+    EXPECT_EQ(s.Screen().find("not listed"), std::string::npos) << s.Report();
+}
+
+TEST(JoinWindow, AListPastTheLimitSaysHowManyWereNotListed) {
+    NEED_PRIVATE_NETWORK();
+    FakeNetwork net;
+    const std::string live = net.AddServer("127.0.0.2", ServerReply("First of many"));
+    // With the master, 1024 targets: 1023 servers are listed.
+    std::vector<std::string> entries = {live};
+    for (int i = 0; i < 1029; ++i)
+        entries.push_back("127.1." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1));
+    const int master = net.SetMaster(entries);
+    net.Start();
+    e2e::Session s;
+    s.SetEnv("QUILLANE_MASTER_SERVER=127.0.0.1:" + std::to_string(master));
+    s.Start();
+    ASSERT_TRUE(OpenJoinWindow(s));
+    s.Keys(find_internet);
+    ASSERT_TRUE(s.WaitFor("First of many")) << s.Report();
+    ASSERT_TRUE(s.WaitFor("7 servers were not listed.")) << s.Report();
+    // The line stands under the list, inside the window.
+    const std::string screen = s.Screen();
+    EXPECT_LT(screen.find("First of many"), screen.find("7 servers were not listed.")) << screen;
+}
+
 } // namespace

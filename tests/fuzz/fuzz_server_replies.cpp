@@ -30,7 +30,8 @@ int StubInit() {
 }
 void StubSend(NetAddress *, NetPacket *) {}
 
-// Kept for the life of the process, like the transport's own table.
+// The addresses handed out, kept until the engine gives them back (or, for
+// the ones only the test made, until the next input).
 std::map<uint64_t, NetAddress *> &interned = *new std::map<uint64_t, NetAddress *>();
 std::deque<std::pair<NetAddress *, std::string>> arriving;
 NetModule stub_module = {};
@@ -76,7 +77,13 @@ void StubText(NetAddress *address, char *buffer, int size) {
                  ip->port);
 }
 
-void StubFree(NetAddress *) {}
+// The engine gives back the addresses of a search when the next starts.
+void StubFree(NetAddress *address) {
+    const auto *ip = static_cast<const StubIp *>(address->handle);
+    interned.erase((static_cast<uint64_t>(ip->host) << 16) | ip->port);
+    delete ip;
+    delete address;
+}
 
 // Dotted quads only: no name is ever looked up.
 NetAddress *StubLookup(const char *text) {
@@ -140,6 +147,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         return 0;
     arriving.clear();
     reported.clear();
+    // The engine's addresses go back first, then those only the test made.
+    NET_ResetQueries();
     FreeAll();
     now += 100000;
     if (data[0] & 1)

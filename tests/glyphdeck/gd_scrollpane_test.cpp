@@ -280,3 +280,106 @@ TEST_F(ScrollPaneTest, ClicksOutsideTheViewReachNothingHidden) {
 }
 
 } // namespace
+
+namespace {
+
+// A widget of one cell's height that counts how often it is measured and
+// drawn, and draws its letter.
+struct CountingWidget : Widget {
+    char letter = 'x';
+    int measures = 0;
+    int draws = 0;
+};
+
+void counting_measure(Widget *widget) {
+    auto *c = static_cast<CountingWidget *>(widget);
+    ++c->measures;
+    c->w = 6;
+    c->h = 1;
+}
+
+void counting_draw(Widget *widget) {
+    auto *c = static_cast<CountingWidget *>(widget);
+    ++c->draws;
+    const char text[2] = {c->letter, '\0'};
+    GD_SetCursor(c->x, c->y);
+    GD_PrintClipped(text);
+}
+
+void counting_destroy(Widget *) {}
+
+const WidgetKind counting_kind = {
+    GD_FocusNever,    counting_measure, counting_draw, nullptr,
+    counting_destroy, nullptr,          nullptr,       nullptr,
+};
+
+CountingWidget *MakeCounting(char letter) {
+    auto *c = new CountingWidget;
+    GD_WidgetSetup(c, &counting_kind);
+    c->letter = letter;
+    return c;
+}
+
+TEST_F(ScrollPaneTest, AppendingARowBelowTheViewCostsOnlyThatRow) {
+    // A list of fixed rows, two columns, taller than its view of 3 rows.
+    Table *list = GD_MakeTable(2);
+    GD_FixColumnWidths(list, 8, 8);
+    GD_FixRowLayout(list);
+    std::vector<CountingWidget *> old;
+    for (int i = 0; i < 10; ++i) {
+        for (char letter : {'a', 'b'}) {
+            old.push_back(MakeCounting(static_cast<char>(letter + (i % 20))));
+            GD_Append(list, old.back());
+        }
+    }
+    Show(16, 3, list);
+    EXPECT_EQ(Text(4, 3, 10), "a       b ");
+    // Only the rows in view are drawn.
+    for (size_t i = 0; i < old.size(); ++i) {
+        EXPECT_EQ(old[i]->draws, i < 6 ? 1 : 0) << i;
+    }
+    GD_ResetPresentStats();
+    for (CountingWidget *c : old) {
+        c->measures = c->draws = 0;
+    }
+    CountingWidget *left = MakeCounting('y');
+    CountingWidget *right = MakeCounting('z');
+    GD_AppendAll(list, left, right);
+    Paint();
+    // The new row is measured once (and not again by the placing); no
+    // earlier row is measured, and nothing outside the view is drawn or
+    // rendered.
+    EXPECT_EQ(left->measures, 1);
+    EXPECT_EQ(right->measures, 1);
+    EXPECT_EQ(left->draws + right->draws, 0);
+    for (size_t i = 0; i < old.size(); ++i) {
+        EXPECT_EQ(old[i]->measures, 0) << i;
+    }
+    EXPECT_EQ(GD_GetPresentStats().cells_rendered, 0u);
+    EXPECT_EQ(left->y, pane->y + 10);
+    EXPECT_EQ(right->x, left->x + 8);
+    // Scrolled to the end, the new row shows where a layout from scratch
+    // puts it.
+    for (int i = 0; i < 10; ++i) {
+        Press(SDLK_DOWN);
+    }
+    Paint();
+    EXPECT_EQ(Text(4, 5, 10), "y       z ");
+    EXPECT_GT(left->draws, 0);
+}
+
+TEST_F(ScrollPaneTest, AWiderRowLaysOutTheFixedRowsAfresh) {
+    Table *list = GD_MakeTable(2);
+    GD_FixRowLayout(list);
+    GD_AppendAll(list, GD_MakeLabel("one"), GD_MakeLabel("1"));
+    Show(30, 3, list);
+    Label *wide = GD_MakeLabel("a wider one");
+    GD_AppendAll(list, wide, GD_MakeLabel("2"));
+    Paint();
+    // The second column moved right for every row, as from scratch.
+    EXPECT_EQ(Text(4, 3, 13), "one        1 ");
+    EXPECT_EQ(Text(4, 4, 13), "a wider one2 ");
+    EXPECT_EQ(list->w, 30);
+}
+
+} // namespace

@@ -578,3 +578,115 @@ TEST_F(QueryEngine, RejectedListEntriesLeaveMemoryFlat) {
 }
 
 } // namespace
+
+namespace {
+
+int ZoneBlocks() {
+    int count = 0;
+    for (const ZoneBlock *b = Z_NewestBlock(ZONE_TAG_STATIC); b != nullptr; b = b->older)
+        ++count;
+    return count;
+}
+
+TEST_F(QueryEngine, APollTakesTheWaitingDatagramsUpToItsBound) {
+    FakeServer listener("0.0.0.0", NET_DEFAULT_PORT, true);
+    listener.answers = false;
+    servers_ = {&listener};
+    ASSERT_EQ(NET_StartLanSearch(), 1);
+    ASSERT_EQ(Run(1), 0u); // the broadcast went out
+    const int count = QUERY_RECEIVE_BATCH + 44;
+    sockaddr_in local{};
+    socklen_t len = sizeof(local);
+    getsockname(NET_QuerySocket(), reinterpret_cast<sockaddr *>(&local), &len);
+    std::vector<std::unique_ptr<UdpSocket>> senders;
+    for (int i = 0; i < count; ++i) {
+        senders.push_back(std::make_unique<UdpSocket>("127.0.0.8"));
+        ASSERT_TRUE(senders.back()->SendTo(Endpoint("127.0.0.1", ntohs(local.sin_port)),
+                                           ServerReply("burst")));
+    }
+    usleep(50000);
+    // Each answer is timed as it is read: the clock moves between polls.
+    fake_now += 7;
+    const int first_ping = static_cast<int>(fake_now - start_);
+    EXPECT_EQ(NET_PollQueries(AddRow, &rows_), 1);
+    EXPECT_EQ(rows_.size(), static_cast<size_t>(QUERY_RECEIVE_BATCH));
+    fake_now += 5;
+    EXPECT_EQ(NET_PollQueries(AddRow, &rows_), 1);
+    ASSERT_EQ(rows_.size(), static_cast<size_t>(count));
+    EXPECT_EQ(rows_.front().ping, first_ping);
+    EXPECT_EQ(rows_.back().ping, first_ping + 5);
+}
+
+TEST_F(QueryEngine, ASearchGivesBackTheAddressesOfTheOneBefore) {
+    FakeServer listener("0.0.0.0", NET_DEFAULT_PORT, true);
+    listener.answers = false;
+    servers_ = {&listener};
+    ASSERT_EQ(NET_StartLanSearch(), 1);
+    const int before = ZoneBlocks();
+    for (int round = 0; round < 6; ++round) {
+        fake_now += 100; // the broadcast may go out at once
+        ASSERT_EQ(NET_StartLanSearch(), 1);
+        ASSERT_EQ(Run(1), 0u);
+        // Answers from senders never seen before, each interned.
+        std::vector<std::unique_ptr<UdpSocket>> senders;
+        for (int i = 0; i < 40; ++i) {
+            senders.push_back(std::make_unique<UdpSocket>("127.0.0.8"));
+            SendToEngine(*senders.back(), ServerReply("fresh"));
+        }
+        rows_.clear();
+        for (int i = 0; i < 10 && rows_.size() < 40; ++i)
+            NET_PollQueries(AddRow, &rows_);
+        ASSERT_EQ(rows_.size(), 40u);
+        EXPECT_GT(ZoneBlocks(), before);
+    }
+    ASSERT_EQ(NET_StartLanSearch(), 1);
+    EXPECT_EQ(ZoneBlocks(), before);
+}
+
+TEST_F(QueryEngine, NamesWaitForTheirTurnAndTakeNoPlaceInTheList) {
+    // Thousands of names that never resolve, then a server by number.
+    FakeServer server("127.0.0.2", 0);
+    server.reply = ServerReply("behind the names");
+    FakeServer master("127.0.0.1", 0);
+    ASSERT_NO_FATAL_FAILURE(AskSilentMaster(master));
+    std::vector<std::string> entries;
+    for (int i = 0; i < 3000; ++i) {
+        entries.push_back("n" + std::to_string(i) + ".t");
+        fake_names[entries.back()] = {1 << 30, false, ""};
+    }
+    entries.push_back("127.0.0.2:" + std::to_string(server.listen->port()));
+    SendToEngine(*master.listen, MasterList(entries));
+    servers_ = {&master, &server};
+    EXPECT_EQ(Run(500), 0u);
+    ASSERT_EQ(rows_.size(), 1u);
+    EXPECT_EQ(rows_[0].description, "behind the names");
+    EXPECT_EQ(NET_QueryNotListed(), 0);
+    // At most 64 of the names were ever asked about.
+    int asked = 0;
+    for (const std::string &name : entries)
+        asked += name.back() == 't' && fake_names[name].checks < (1 << 30) ? 1 : 0;
+    EXPECT_EQ(asked, QUERY_MAX_LOOKUPS);
+}
+
+TEST_F(QueryEngine, AFullListCountsTheServersLeftOut) {
+    FakeServer master("127.0.0.1", 0);
+    ASSERT_NO_FATAL_FAILURE(AskSilentMaster(master));
+    std::vector<std::string> entries;
+    for (int i = 0; i < QUERY_MAX_TARGETS + 9; ++i)
+        entries.push_back("10.4." + std::to_string(i / 200) + "." + std::to_string(i % 200 + 1));
+    // A name past the limit is not looked up at all; a duplicate is no
+    // server left out.
+    entries.push_back("late.t");
+    entries.push_back(entries.front());
+    fake_names["late.t"] = {0, true, "127.0.0.9"};
+    SendToEngine(*master.listen, MasterList(entries));
+    NET_PollQueries(AddRow, &rows_);
+    EXPECT_EQ(NET_QueryTargetCount(), QUERY_MAX_TARGETS);
+    // The master is a target: 1023 servers are listed; ten numbers and the
+    // name are left out.
+    EXPECT_EQ(NET_QueryNotListed(), 10 + 1);
+    ASSERT_EQ(NET_StartLanSearch(), 1);
+    EXPECT_EQ(NET_QueryNotListed(), 0);
+}
+
+} // namespace

@@ -81,6 +81,48 @@ def wait_for(path, text, seconds=20):
     return False
 
 
+def cpu_seconds(pid):
+    """Processor time of all the process's threads, in seconds, to the
+    nanosecond (the scheduler's own account, not clock ticks)."""
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                total += int(f.read().split()[0])
+        except OSError:
+            pass  # a thread that just ended
+    return total / 1e9
+
+
+def wakeups(pid):
+    """Voluntary context switches of the process's main thread."""
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("voluntary_ctxt_switches"):
+                return int(line.split()[1])
+    return 0
+
+
+def unread_bytes(pid):
+    """The receive queue of the process's UDP socket(s)."""
+    inodes = set()
+    for fd in os.listdir(f"/proc/{pid}/fd"):
+        try:
+            link = os.readlink(f"/proc/{pid}/fd/{fd}")
+        except OSError:
+            continue
+        if link.startswith("socket:["):
+            inodes.add(link[8:-1])
+    total = 0
+    with open("/proc/net/udp") as f:
+        next(f)
+        for line in f:
+            parts = line.split()
+            if parts[9] in inodes:
+                total += int(parts[4].split(":")[1], 16)
+    return total
+
+
 def programs(args):
     """The programs given as LABEL=PATH or PATH: (label, path) each."""
     result = []
@@ -104,15 +146,26 @@ class Program:
         try:
             # Xvfb chooses a free display number and writes it to the pipe
             # once it accepts connections; -noreset keeps the server as it
-            # is when a client leaves.
-            rfd, wfd = os.pipe()
-            self.xvfb = subprocess.Popen(
-                ["Xvfb", "-displayfd", str(wfd), "-noreset", "-nolisten", "tcp", "-screen", "0",
-                 "1280x1024x24"], pass_fds=[wfd],
-                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            os.close(wfd)
-            self.display = ":" + os.read(rfd, 32).decode().strip()
-            os.close(rfd)
+            # is when a client leaves. Servers started by others at the same
+            # moment may take the number it chose: it then ends without
+            # writing one, and another is started.
+            for _ in range(10):
+                rfd, wfd = os.pipe()
+                self.xvfb = subprocess.Popen(
+                    ["Xvfb", "-displayfd", str(wfd), "-noreset", "-nolisten", "tcp", "-screen",
+                     "0", "1280x1024x24"], pass_fds=[wfd],
+                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                os.close(wfd)
+                number = os.read(rfd, 32).decode().strip()
+                os.close(rfd)
+                if number:
+                    break
+                self.xvfb.wait()
+                self.xvfb = None
+                time.sleep(0.2)
+            if not number:
+                raise RuntimeError("no Xvfb would start")
+            self.display = ":" + number
             env = dict(os.environ, DISPLAY=self.display, GLYPHDECK_SCREEN_DUMP=self.screen,
                        GLYPHDECK_FONT="normal", TEMP=self.work, HOME=self.work)
             # Nothing of the caller's decides where the game's files are.
@@ -135,6 +188,19 @@ class Program:
         """Types the keys into the program's window, focused first, 40 ms
         apart, through the X test extension."""
         xenv = dict(os.environ, DISPLAY=self.display)
+        subprocess.run(["xdotool", "windowfocus", "--sync", self.window()], env=xenv)
+        subprocess.run(["xdotool", "key", "--delay", "40", *names], env=xenv)
+
+    def key_now(self, name):
+        """Types one key into the window that has the focus (after keys),
+        at once: for timing what the key does."""
+        subprocess.run(["xdotool", "key", name], env=dict(os.environ, DISPLAY=self.display))
+
+    def window(self):
+        """The program's window, waiting for it to be mapped."""
+        if getattr(self, "_window", None):
+            return self._window
+        xenv = dict(os.environ, DISPLAY=self.display)
         found = []
         for _ in range(400):  # a loaded machine may be slow to map it
             found = subprocess.run(["xdotool", "search", "--name", "Quillane"], env=xenv,
@@ -144,9 +210,8 @@ class Program:
             time.sleep(0.05)
         if not found:
             raise RuntimeError(f"no window of the program on {self.display}")
-        window = found[0]
-        subprocess.run(["xdotool", "windowfocus", "--sync", window], env=xenv)
-        subprocess.run(["xdotool", "key", "--delay", "40", *names], env=xenv)
+        self._window = found[0]
+        return self._window
 
     def close(self):
         if self.game is not None:
