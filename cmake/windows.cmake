@@ -44,14 +44,15 @@ endmacro()
 quillane_windows_left_out("POSIX open flags" app/m_response.cpp)
 quillane_windows_left_out("mkdir with a mode, POSIX open flags" common/m_misc.cpp)
 quillane_windows_left_out("setenv and unsetenv" app/su_main.cpp setup/display.cpp)
-quillane_windows_left_out("the crash-safe save is POSIX" config/m_config.cpp platform/p_file.cpp)
-quillane_windows_left_out("the main loop waits with poll" glyphdeck/gd_input.cpp)
+quillane_windows_left_out("the crash-safe save is POSIX" config/m_config.cpp platform/p_file.cpp platform/p_journal.cpp platform/p_state.cpp)
+quillane_windows_left_out("the main loop waits with poll" glyphdeck/gd_input.cpp glyphdeck/gd_null_backend.cpp)
 quillane_windows_left_out("X11: pixel density, display, keyboard grab" glyphdeck/gd_platform.cpp platform/p_keyboard.cpp)
 quillane_windows_left_out("the game is found with faccessat" multiplayer/launch.cpp)
 quillane_windows_left_out("BSD sockets and the resolver" net/net_query.cpp net/net_resolve.cpp)
 quillane_windows_left_out("SDL_net is not built for Windows" net/net_sdl.cpp)
 quillane_windows_left_out("the character set conversion is iconv" platform/p_charset.cpp)
 quillane_windows_left_out("processes are started with posix_spawn" platform/p_process.cpp)
+quillane_windows_left_out("the ending signals are POSIX signals" platform/p_signals.cpp)
 quillane_windows_left_out("programs that need the units above"
   quillane-setup glyphdeck-demo glyphdeck-editing-demo)
 quillane_windows_left_out("the Linux program under Xvfb; the Linux install" tests/e2e/ tests/dist/)
@@ -63,7 +64,7 @@ quillane_windows_left_out("tests the units above; the test helpers are POSIX (fo
 quillane_windows_left_out("tests units left out above"
   tests/common/m_misc_test.cpp tests/net/net_query_test.cpp tests/net/net_query_deadline_test.cpp
   tests/net/net_sdl_test.cpp tests/platform/p_charset_test.cpp tests/platform/p_file_test.cpp
-  tests/platform/p_process_test.cpp)
+  tests/platform/p_process_test.cpp tests/platform/p_journal_test.cpp)
 quillane_windows_left_out("the test helpers are POSIX (fork, wait, setrlimit)"
   tests/common/i_system_test.cpp tests/common/m_port_test.cpp tests/common/su_help_test.cpp
   tests/common/z_zone_test.cpp)
