@@ -60,10 +60,18 @@ unsigned P_LayoutCharacter(int scancode) {
     if (scancode <= 0 || scancode > 247 || !P_KeyCodesArePcScanCodes() || !WindowInfo(&info))
         return 0;
     info.info.x11.lock_func();
-    // Xlib keeps the keyboard map on the client side: after the first call
-    // this costs no round trip, so the key fields may ask at every draw.
-    const KeySym sym =
-        XkbKeycodeToKeysym(info.info.x11.display, static_cast<KeyCode>(scancode + 8), 0, 0);
+    Display *display = info.info.x11.display;
+    const auto keycode = static_cast<KeyCode>(scancode + 8);
+    // The layout in use is the keyboard's group now: the player may have
+    // switched from the first. A key without symbols in that group shows
+    // those of the first.
+    XkbStateRec state;
+    const int group = XkbGetState(display, XkbUseCoreKbd, &state) == Success ? state.group : 0;
+    // Xlib keeps the keyboard map itself on the client side after the first
+    // call.
+    KeySym sym = XkbKeycodeToKeysym(display, keycode, group, 0);
+    if (sym == NoSymbol && group != 0)
+        sym = XkbKeycodeToKeysym(display, keycode, 0, 0);
     info.info.x11.unlock_func();
     // Latin-1 key symbols are their code points; others carry one with a
     // flag. Dead keys and the older symbol sets give no character.

@@ -7,9 +7,9 @@
 int P_KeyCodesArePcScanCodes();
 
 // The character the key at PC scan code `scancode` types without a modifier
-// in the display's first keyboard layout: a Unicode code point, 0 when the layout gives that place
-// no character (a dead key, say), when the display's key codes are not the PC scan codes plus 8, or
-// without a display.
+// in the keyboard layout the display uses now: a Unicode code point; 0 when
+// the layout gives that place no character (a dead key, say), when the
+// display's key codes are not the PC scan codes plus 8, or without a display.
 unsigned P_LayoutCharacter(int scancode);
 
 // Takes the keyboard for SDL's window without waiting for another client to

@@ -292,9 +292,9 @@ TEST_P(KeyLayouts, BindByPositionOrCharacterOrRefuseAndSurviveARestart) {
     s.Keys({c.key});
     if (c.shown == nullptr) {
         // A key code xdotool lends a key symbol for the moment is a key no
-        // keyboard has: SDL 1.2 reports it, sdl12-compat does not, and the
-        // capture then goes on waiting.
-        const bool may_go_unseen = std::string(c.key) == "onehalf";
+        // keyboard has: SDL 1.2 reports it, and it must be refused like any
+        // other; sdl12-compat does not, and the capture then goes on waiting.
+        const bool may_go_unseen = std::string(c.key) == "onehalf" && e2e::OnSdl12Compat();
         if (may_go_unseen)
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
         else

@@ -52,6 +52,11 @@ TEST(LaunchHelper, RunTheGame) {
     LaunchRequest *request = EX_NewLaunch();
     EX_AddArg(request, "-connect %s", "127.0.0.1");
     EX_AddOwnArgs(request);
+    printf("path %s\n", request->path.c_str());
+    if (getenv("LAUNCH_CANCEL") != nullptr) {
+        EX_CancelLaunch(request);
+        return;
+    }
     printf("result %d\n", EX_RunGame(request, SU_ExecutableName()));
 }
 
@@ -129,6 +134,28 @@ TEST(Launch, WithoutAnyTemporaryDirectoryAPrivateOneIsMadeAndRemoved) {
     EXPECT_EQ(ReadFile(launch.record / "dir"), "700 " + std::to_string(geteuid()) + "\n");
     EXPECT_FALSE(Exists(match[1].str()));
     EXPECT_FALSE(Exists(launch.temp / "quillane.rsp"));
+}
+
+TEST(Launch, APrivateDirectoryGoesAlsoWhenTheGameFailsOrTheLaunchIsCancelled) {
+    struct Case {
+        const char *what;
+        bool with_game;
+        std::vector<std::string> env;
+    };
+    const Case cases[] = {
+        {"a game that cannot start", false, {"TEMP", "TMPDIR", "XDG_RUNTIME_DIR"}},
+        {"a cancelled launch", true, {"TEMP", "TMPDIR", "XDG_RUNTIME_DIR", "LAUNCH_CANCEL=1"}},
+    };
+    const std::regex made(R"(path (/tmp/quillane-[A-Za-z0-9]{6})/quillane\.rsp\n)");
+    for (const Case &c : cases) {
+        Launch launch(c.with_game, "", c.env);
+        ASSERT_EQ(launch.result.status, 0) << c.what << launch.result.err;
+        std::smatch match;
+        ASSERT_TRUE(std::regex_search(launch.result.out, match, made))
+            << c.what << launch.result.out;
+        EXPECT_FALSE(Exists(match[1].str())) << c.what;
+        EXPECT_FALSE(Exists(launch.record / "args")) << c.what << ": the game must not run";
+    }
 }
 
 TEST(Launch, AMissingGameGivesMinusOneAndLeavesNothing) {
