@@ -45,8 +45,11 @@ std::string TempDirectory() {
         private_directory = P_MakePrivateDirectory("/tmp/quillane-");
         if (private_directory.empty()) {
             fprintf(stderr, "No private directory could be made under /tmp: %s\n", strerror(errno));
-            // Where nothing can be created, so that the launch is refused.
-            return "/tmp/quillane-XXXXXX";
+            // Below a file that is no directory nothing can be created, by
+            // this user or another, so the launch is refused. A fixed name
+            // in /tmp would do, unless another user made it first: then the
+            // files would lie in their directory, for them to replace.
+            return "/dev/null";
         }
     }
     return private_directory;
