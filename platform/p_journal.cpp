@@ -203,18 +203,16 @@ void P_RestoreInterruptedSaves(const std::vector<std::string> &paths, FILE *repo
     const std::string state_path = P_StateDirectoryPath();
     if (state_path.empty())
         return;
-    struct stat info;
-    if (lstat(state_path.c_str(), &info) != 0)
-        return; // no state directory: nothing was ever journalled
-    const int state_fd = open(state_path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (state_fd < 0 || !P_StateDirectoryIsPrivate(state_fd)) {
-        fprintf(report,
-                "Not looking for interrupted saves in %s: it is not a private directory of "
-                "this user\n",
-                state_path.c_str());
-        if (state_fd >= 0)
-            close(state_fd);
-        return;
+    // Reached as the saves reach it, and never made here.
+    const int state_fd = P_OpenStateDirectory(false);
+    if (state_fd < 0) {
+        if (errno != ENOENT) {
+            fprintf(report,
+                    "Not looking for interrupted saves in %s: it is not a private directory of "
+                    "this user reached without a symbolic link\n",
+                    state_path.c_str());
+        }
+        return; // without a state directory nothing was ever journalled
     }
     std::vector<std::string> targets;
     for (const std::string &path : paths)

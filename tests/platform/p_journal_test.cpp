@@ -164,6 +164,9 @@ TEST(PlantedJournal, IsNeverApplied) {
         std::function<void(Linked &, Journal &)> before;
         std::function<void(Linked &, const std::string &journal_path)> after;
         bool other_run_file;
+        // The restore finds the state directory below HOME (place.dir/home)
+        // rather than through XDG_STATE_HOME.
+        bool from_home = false;
     };
     auto nothing = [](Linked &, const std::string &) {};
     const std::vector<Case> cases = {
@@ -180,7 +183,22 @@ TEST(PlantedJournal, IsNeverApplied) {
              std::filesystem::create_directory_symlink(place.dir / "real-state", place.state());
          },
          false},
+        {"a directory above it that is a symbolic link", [](Linked &, Journal &) {},
+         [](Linked &place, const std::string &) {
+             std::filesystem::create_directories(place.dir / "home/.local");
+             chmod((place.dir / "home").c_str(), 0700);
+             chmod((place.dir / "home/.local").c_str(), 0700);
+             std::filesystem::create_directory_symlink(place.state_home,
+                                                       place.dir / "home/.local/state");
+         },
+         false, true},
         {"a target that is not this run's file", [](Linked &, Journal &) {}, nothing, true},
+        {"a file path that is now a symbolic link to the same file", [](Linked &, Journal &) {},
+         [](Linked &place, const std::string &) {
+             std::filesystem::remove(place.file);
+             std::filesystem::create_symlink("link.cfg", place.file);
+         },
+         false},
         {"another inode", [](Linked &, Journal &journal) { journal.inode += 1; }, nothing, false},
         {"a journal whose name is not its file's", [](Linked &, Journal &) {},
          [](Linked &place, const std::string &path) {
@@ -216,6 +234,10 @@ TEST(PlantedJournal, IsNeverApplied) {
         std::string report;
         const std::string report_path = place.dir / "report";
         RunInChild([&] {
+            if (c.from_home) {
+                unsetenv("XDG_STATE_HOME");
+                setenv("HOME", (place.dir / "home").c_str(), 1);
+            }
             FILE *out = fopen(report_path.c_str(), "w");
             P_RestoreInterruptedSaves({c.other_run_file ? place.dir / "other.cfg" : place.file},
                                       out);
