@@ -103,15 +103,17 @@ void ApplyJournal(int state_fd, const char *name, const std::vector<std::string>
                 why.c_str());
     };
     // A save still running holds its file's lock, and its journal is its
-    // own: it is neither applied nor reported. The lock is named by the
-    // device and inode the journal's name carries.
+    // own: it is left alone. The lock is named by the device and inode the
+    // journal's name carries.
     unsigned long long device = 0, inode = 0;
     char rest = '\0';
     if (sscanf(name, "journal-%llx-%llx%c", &device, &inode, &rest) != 2)
         return refuse("its name is not a journal's");
     StateLock lock;
     if (!lock.TryTake(state_fd, P_LockName(static_cast<dev_t>(device), static_cast<ino_t>(inode))))
-        return;
+        return refuse(errno == EWOULDBLOCK
+                          ? std::string("a save of its file is still running")
+                          : std::string("its lock cannot be taken: ") + strerror(errno));
     std::string why = ReadJournalFile(state_fd, name, bytes, &journal_info);
     if (!why.empty())
         return refuse(why);

@@ -129,7 +129,7 @@ TEST(InterruptedSave, WithoutAJournalTheRewriteInPlaceIsRefused) {
 }
 
 // The journal of a save that is still running (its lock held) is that
-// save's own: another program's start leaves it alone, and quietly.
+// save's own: another program's start leaves it alone, and says so.
 TEST(InterruptedSave, ASaveStillRunningIsNotRestored) {
     Linked place;
     stop_at = SaveStage::target_truncated;
@@ -143,7 +143,9 @@ TEST(InterruptedSave, ASaveStillRunningIsNotRestored) {
     ASSERT_GE(state_fd, 0);
     StateLock lock;
     ASSERT_TRUE(lock.TryTake(state_fd, P_LockName(info.st_dev, info.st_ino)));
-    EXPECT_EQ(place.Restore(), "");
+    const std::string report = place.Restore();
+    EXPECT_NE(report.find("Not applying the journal"), std::string::npos) << report;
+    EXPECT_NE(report.find("a save of its file is still running"), std::string::npos) << report;
     EXPECT_EQ(ReadFile(place.file), "");
     EXPECT_EQ(place.Journals().size(), 1u);
     lock.Release();
