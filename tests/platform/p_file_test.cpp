@@ -385,6 +385,39 @@ TEST(ReplaceFile, ProgramsSavingTheSameFilesAtOnceAllSucceed) {
               std::vector<std::string>{});
 }
 
+// The files of one save are a pair: both new copies are written whole
+// before either takes its file's place, so that a save cut short between
+// leaves both files old, never one new and one old. The next save removes
+// the copies that one left.
+TEST(ReplaceFile, BothCopiesAreWrittenBeforeEitherIsRenamed) {
+    TempDir dir;
+    const std::string first = dir / "main.cfg", second = dir / "extra.cfg";
+    WriteFile(first, old_contents);
+    WriteFile(second, old_contents);
+    const int status = RunInChild([&] {
+        P_SetSaveStageHook([](SaveStage stage) {
+            if (stage == SaveStage::copies_written)
+                raise(SIGKILL);
+        });
+        std::vector<FileReplacement> files = {{first, new_contents}, {second, new_contents}};
+        P_ReplaceFiles(files);
+    });
+    ASSERT_EQ(status, 128 + SIGKILL);
+    EXPECT_EQ(ReadFile(first), old_contents);
+    EXPECT_EQ(ReadFile(second), old_contents);
+    const std::vector<std::string> copies = Others(dir.path(), {"main.cfg", "extra.cfg"});
+    ASSERT_EQ(copies.size(), 2u);
+    for (const std::string &copy : copies) {
+        EXPECT_EQ(ReadFile(dir / copy), new_contents) << copy;
+    }
+    std::vector<FileReplacement> files = {{first, "again"}, {second, "again"}};
+    P_ReplaceFiles(files);
+    EXPECT_EQ(files[0].result.outcome, ReplaceOutcome::written);
+    EXPECT_EQ(files[1].result.outcome, ReplaceOutcome::written);
+    EXPECT_EQ(ReadFile(first), "again");
+    EXPECT_EQ(Others(dir.path(), {"main.cfg", "extra.cfg"}), std::vector<std::string>{});
+}
+
 TEST(ReplaceFile, ANewCopyKeepsTheModeAndFollowsLinks) {
     TempDir dir, elsewhere;
     WriteFile(elsewhere / "real", old_contents);
