@@ -344,9 +344,11 @@ TEST(ReplaceFile, AReadOnlyFileSystemIsRefused) {
 }
 
 // Two programs saving the same two files at once, over and over (with a
-// pause between saves, as a person's would have): every save succeeds (none removes another's copy
-// while it is written), and the files are always one whole save's contents. One of the files has a
-// second link, so that it is rewritten in place under its journal.
+// pause between saves, as a person's would have): every save succeeds (none
+// removes another's copy while it is written, and neither waits for the
+// other in a ring), and the files are always one whole save's contents. One
+// of the files has a second link, so that it is rewritten in place under its
+// journal.
 TEST(ReplaceFile, ProgramsSavingTheSameFilesAtOnceAllSucceed) {
     TempDir dir;
     const std::string first = dir / "main.cfg", second = dir / "extra.cfg";
@@ -361,7 +363,11 @@ TEST(ReplaceFile, ProgramsSavingTheSameFilesAtOnceAllSucceed) {
             for (int i = 0; i < saves; ++i) {
                 const std::string contents = "saved by " + std::to_string(p) + " time " +
                                              std::to_string(i) + "\n" + std::string(2000, 'x');
+                // The programs name the files in opposite orders: locked in
+                // the order given, each would hold one and wait for the other.
                 std::vector<FileReplacement> files = {{first, contents}, {second, contents}};
+                if (p == 1)
+                    std::swap(files[0], files[1]);
                 P_ReplaceFiles(files);
                 for (const FileReplacement &file : files) {
                     if (file.result.outcome != ReplaceOutcome::written)
