@@ -170,6 +170,7 @@ TEST_F(ReplaceAsUser, FilesACopyCouldNotReplaceAreRewrittenInPlace) {
         {"a file with a second hard link", true, user, user_group, 0644, true, user},
         {"a file of a group the copy could not be given", true, user, other_group, 0664, false,
          user},
+        {"another user's file it may write, in its own directory", true, 0, 0, 0666, false, user},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -422,6 +423,25 @@ TEST(ReplaceFile, BothCopiesAreWrittenBeforeEitherIsRenamed) {
     EXPECT_EQ(files[1].result.outcome, ReplaceOutcome::written);
     EXPECT_EQ(ReadFile(first), "again");
     EXPECT_EQ(Others(dir.path(), {"main.cfg", "extra.cfg"}), std::vector<std::string>{});
+}
+
+// Without the file's lock (no state directory to hold it in) a save cannot
+// tell a copy that another program's save is still writing from a stale
+// one: it saves all the same, and leaves every marked copy alone.
+TEST(ReplaceFile, WithoutTheLockNoCopyIsRemoved) {
+    TempDir dir, state;
+    const std::string file = dir / "f", copy = dir / ".f.quillane-setup~copy~Ab12Cd";
+    WriteFile(file, old_contents);
+    WriteFile(copy, "half");
+    std::filesystem::create_directory_symlink(dir.path(), state / "quillane-setup");
+    EXPECT_EQ(RunInChild([&] {
+                  setenv("XDG_STATE_HOME", state.path().c_str(), 1);
+                  const ReplaceResult result = P_ReplaceFileContents(file.c_str(), new_contents);
+                  _exit(result.outcome == ReplaceOutcome::written ? 0 : 1);
+              }),
+              0);
+    EXPECT_EQ(ReadFile(file), new_contents);
+    EXPECT_EQ(ReadFile(copy), "half");
 }
 
 TEST(ReplaceFile, ANewCopyKeepsTheModeAndFollowsLinks) {
