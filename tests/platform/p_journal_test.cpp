@@ -157,8 +157,6 @@ TEST(InterruptedSave, ASaveStillRunningIsNotRestored) {
 // Journals with valid checksums that must still never be applied; each is
 // reported and left where it is.
 TEST(PlantedJournal, IsNeverApplied) {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "another user's journal needs root to set up";
     struct Case {
         const char *what;
         // Changes the setting: the journal, the state directory, or what
@@ -207,11 +205,14 @@ TEST(PlantedJournal, IsNeverApplied) {
              std::filesystem::rename(path, place.state() + "/journal-1-2");
          },
          false},
-        {"another owner of the file", [](Linked &, Journal &journal) { journal.owner = 65534; },
+        {"another owner of the file", [](Linked &, Journal &journal) { journal.owner += 1; },
          nothing, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.what == std::string("a journal of another owner") && geteuid() != 0) {
+            continue; // another user's journal needs root to set up
+        }
         Linked place;
         const int state_fd = P_OpenStateDirectory();
         ASSERT_GE(state_fd, 0);
