@@ -208,13 +208,15 @@ void P_RestoreInterruptedSaves(const std::vector<std::string> &paths, FILE *repo
     // Reached as the saves reach it, and never made here.
     const int state_fd = P_OpenStateDirectory(false);
     if (state_fd < 0) {
-        if (errno != ENOENT) {
+        // Where there is none, or none this user may reach, this user never
+        // journalled anything.
+        if (errno != ENOENT && errno != EACCES) {
             fprintf(report,
                     "Not looking for interrupted saves in %s: it is not a private directory of "
                     "this user reached without a symbolic link\n",
                     state_path.c_str());
         }
-        return; // without a state directory nothing was ever journalled
+        return;
     }
     std::vector<std::string> targets;
     for (const std::string &path : paths)
