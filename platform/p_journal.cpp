@@ -103,15 +103,17 @@ void ApplyJournal(int state_fd, const char *name, const std::vector<std::string>
                 why.c_str());
     };
     // A save still running holds its file's lock, and its journal is its
-    // own: it is neither applied nor reported. The lock is named by the
-    // device and inode the journal's name carries.
+    // own: it is left alone. The lock is named by the device and inode the
+    // journal's name carries.
     unsigned long long device = 0, inode = 0;
     char rest = '\0';
     if (sscanf(name, "journal-%llx-%llx%c", &device, &inode, &rest) != 2)
         return refuse("its name is not a journal's");
     StateLock lock;
     if (!lock.TryTake(state_fd, P_LockName(static_cast<dev_t>(device), static_cast<ino_t>(inode))))
-        return;
+        return refuse(errno == EWOULDBLOCK
+                          ? std::string("a save of its file is still running")
+                          : std::string("its lock cannot be taken: ") + strerror(errno));
     std::string why = ReadJournalFile(state_fd, name, bytes, &journal_info);
     if (!why.empty())
         return refuse(why);
@@ -203,17 +205,17 @@ void P_RestoreInterruptedSaves(const std::vector<std::string> &paths, FILE *repo
     const std::string state_path = P_StateDirectoryPath();
     if (state_path.empty())
         return;
-    struct stat info;
-    if (lstat(state_path.c_str(), &info) != 0)
-        return; // no state directory: nothing was ever journalled
-    const int state_fd = open(state_path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (state_fd < 0 || !P_StateDirectoryIsPrivate(state_fd)) {
-        fprintf(report,
-                "Not looking for interrupted saves in %s: it is not a private directory of "
-                "this user\n",
-                state_path.c_str());
-        if (state_fd >= 0)
-            close(state_fd);
+    // Reached as the saves reach it, and never made here.
+    const int state_fd = P_OpenStateDirectory(false);
+    if (state_fd < 0) {
+        // Where there is none, or none this user may reach, this user never
+        // journalled anything.
+        if (errno != ENOENT && errno != EACCES) {
+            fprintf(report,
+                    "Not looking for interrupted saves in %s: it is not a private directory of "
+                    "this user reached without a symbolic link\n",
+                    state_path.c_str());
+        }
         return;
     }
     std::vector<std::string> targets;

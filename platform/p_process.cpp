@@ -17,14 +17,23 @@ namespace {
 volatile sig_atomic_t waited_pid = 0;
 volatile sig_atomic_t sent_signal = 0;     // by kill(), passed on to the game
 volatile sig_atomic_t terminal_signal = 0; // from the terminal, which told the game too
+volatile sig_atomic_t leads_session = 0;   // whether the setup tool leads its session
 int ending_signal = 0;
+
+// Whether the kernel sent `sig` to the whole foreground group, the game
+// included: Ctrl+C and Ctrl+\ always, and a closed terminal's SIGHUP unless
+// the setup tool leads its session, since that SIGHUP goes to the leader
+// alone.
+bool SentToTheGroup(int sig, const siginfo_t *info) {
+    return info != nullptr && info->si_code == SI_KERNEL && !(sig == SIGHUP && leads_session);
+}
 
 void PassOn(int sig, siginfo_t *info, void *) {
     const int saved_errno = errno;
     // Ctrl+C at a terminal, or the terminal closing, reaches the whole
     // process group, the game included; anything else was meant for the
     // setup tool alone.
-    if (info != nullptr && info->si_code == SI_KERNEL) {
+    if (SentToTheGroup(sig, info)) {
         terminal_signal = sig;
     } else {
         sent_signal = sig;
@@ -84,6 +93,7 @@ int P_RunAndWait(const std::string &program, const std::string &argument, int *s
     P_InstallEndingHandlers(PassOn, &saved);
     sent_signal = 0;
     terminal_signal = 0;
+    leads_session = getsid(0) == getpid();
 
     char *argv[] = {const_cast<char *>(program.c_str()), const_cast<char *>(argument.c_str()),
                     nullptr};

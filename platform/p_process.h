@@ -16,8 +16,9 @@ std::string P_OwnExecutablePath();
 // An ending signal (SIGHUP, SIGINT, SIGQUIT, SIGTERM; see p_signals.h) sent
 // to the setup tool meanwhile is passed on to the program and the wait goes
 // on; one the kernel sent to the whole process group (Ctrl+C, a closed
-// terminal) has reached the program already and is not sent twice; the caller then cleans up and
-// calls P_EndIfSignalled.
+// terminal's SIGHUP when the setup tool does not lead its session) has
+// reached the program already and is not sent twice. The caller then cleans
+// up and calls P_EndIfSignalled.
 int P_RunAndWait(const std::string &program, const std::string &argument,
                  int *start_error = nullptr);
 

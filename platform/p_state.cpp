@@ -20,9 +20,10 @@ const char *AbsoluteFrom(const char *name) {
 }
 
 // Opens the directory `name` below `parent_fd`, making it (0700) first when
-// it is missing; a symbolic link in its place is not followed.
-int OpenOrMakeDirectory(int parent_fd, const char *name) {
-    if (mkdirat(parent_fd, name, 0700) != 0 && errno != EEXIST)
+// it is missing and `make` is set; a symbolic link in its place is not
+// followed.
+int OpenOrMakeDirectory(int parent_fd, const char *name, bool make) {
+    if (make && mkdirat(parent_fd, name, 0700) != 0 && errno != EEXIST)
         return -1;
     return openat(parent_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
@@ -43,7 +44,7 @@ bool P_StateDirectoryIsPrivate(int state_fd) {
            (info.st_mode & 077) == 0;
 }
 
-int P_OpenStateDirectory() {
+int P_OpenStateDirectory(bool make) {
     const char *state = AbsoluteFrom("XDG_STATE_HOME");
     const char *home = AbsoluteFrom("HOME");
     if (state == nullptr && home == nullptr) {
@@ -53,7 +54,7 @@ int P_OpenStateDirectory() {
     // The base the user named is taken as it is, links and all; what lies
     // below it is this program's and is reached without following a link.
     int fd = open(state != nullptr ? state : home, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0 && state != nullptr && errno == ENOENT) {
+    if (fd < 0 && make && state != nullptr && errno == ENOENT) {
         // XDG_STATE_HOME names a directory that is not there yet.
         if (mkdir(state, 0700) == 0 || errno == EEXIST)
             fd = open(state, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -63,7 +64,7 @@ int P_OpenStateDirectory() {
     const char *const *steps = state != nullptr ? named_steps : default_steps;
     const int count = state != nullptr ? 1 : 3;
     for (int i = 0; i < count && fd >= 0; ++i) {
-        const int next = OpenOrMakeDirectory(fd, steps[i]);
+        const int next = OpenOrMakeDirectory(fd, steps[i], make);
         const int reason = errno;
         close(fd);
         fd = next;

@@ -10,11 +10,12 @@
 std::string P_StateDirectoryPath();
 
 // Opens the state directory (O_DIRECTORY), making it and the directories
-// above it where missing. The directory itself is never reached through a
-// symbolic link, and is used only when it is this effective user's and
-// nobody else may enter it (mode 0700): -1 with errno otherwise (ELOOP for
-// a link, EPERM for a directory that is not private).
-int P_OpenStateDirectory();
+// above it where missing when `make` is set (ENOENT otherwise). The
+// directory itself is never reached through a symbolic link, and is used
+// only when it is this effective user's and nobody else may enter it (mode
+// 0700): -1 with errno otherwise (ELOOP for a link, EPERM for a directory
+// that is not private).
+int P_OpenStateDirectory(bool make = true);
 
 // Checks `state_fd` is an open directory that is this effective user's and
 // closed to everyone else.

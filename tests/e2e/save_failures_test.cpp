@@ -181,6 +181,85 @@ TEST(SaveFailures, AReadOnlyFileSystemShowsTheBoxWithBothChoices) {
     }
 }
 
+// A read-only file of the player's own (the program run as an ordinary
+// user: root may write any file) is named in the box on quitting and on
+// each launch: from the menu, the start window, the level warp and the join
+// window. Going back leaves the user where they were, nothing started;
+// going on quits, or starts the game with the settings on disk.
+TEST(SaveFailures, APlayersReadOnlyFileShowsTheBoxOnQuittingAndOnEveryLaunch) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "running the program as another user needs root";
+    constexpr uid_t player = 65534;
+    constexpr gid_t player_group = 65534;
+    const std::vector<std::string> down7 = {"Down", "Down", "Down", "Down",
+                                            "Down", "Down", "Down", "Return"};
+    std::vector<std::string> down8 = down7;
+    down8.insert(down8.begin(), "Down");
+    std::vector<std::string> to_join = down8;
+    for (const char *key :
+         {"Return", "1", "2", "7", "period", "0", "period", "0", "period", "1", "Return"})
+        to_join.push_back(key);
+    struct Case {
+        const char *what;
+        std::vector<std::string> open_window; // from the main menu
+        std::vector<std::string> save;        // what saves, there
+        std::vector<std::string> again;       // what saves once back there
+        const char *back_in;                  // what the screen shows after going back
+        bool launches;
+    };
+    const std::vector<Case> cases = {
+        {"quitting", {}, {"Escape", "Return"}, {"Return"}, "Exiting setup.", false},
+        {"launching from the menu", {}, launch_keys, {"Return"}, "Main Menu", true},
+        {"starting a network game", down7, {"F10"}, {"F10"}, "Start multiplayer game", true},
+        {"warping to a level", {"F2"}, {"F10"}, {"F10"}, "Level Warp", true},
+        {"joining a network game", to_join, {"F10"}, {"F10"}, "Join multiplayer game", true},
+    };
+    const std::string shown = "default.cfg: Permission denied";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Session s;
+        s.RunAs(player, player_group);
+        const std::string file = s.work() / "default.cfg";
+        WriteFile(file, old_settings);
+        ASSERT_EQ(chown(file.c_str(), player, player_group), 0);
+        ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+        s.Start();
+        ASSERT_TRUE(s.WaitFor("Main Menu")) << s.Report();
+        if (!c.open_window.empty()) {
+            s.Keys(c.open_window);
+            ASSERT_TRUE(s.WaitFor(c.back_in)) << s.Report();
+        }
+        s.Keys(c.save);
+        ASSERT_TRUE(s.WaitFor(shown)) << s.Report();
+        EXPECT_NE(s.Screen().find("Settings not saved"), std::string::npos);
+        EXPECT_NE(s.Screen().find(c.launches ? "Start the game" : "Quit without saving"),
+                  std::string::npos)
+            << s.Report();
+        // "Go back" is first.
+        s.Keys({"Return"});
+        ASSERT_TRUE(s.WaitFor(shown, false)) << s.Report();
+        EXPECT_NE(s.Screen().find(c.back_in), std::string::npos) << s.Report();
+        EXPECT_TRUE(s.Running());
+        EXPECT_FALSE(Exists(s.record() / "args"));
+        EXPECT_TRUE(std::filesystem::is_empty(s.temp().path()));
+        // Again, now taking the second choice.
+        s.Keys(c.again);
+        ASSERT_TRUE(s.WaitFor(shown)) << s.Report();
+        s.Keys({"Down", "Return"});
+        EXPECT_EQ(s.Wait(), 0) << s.Report();
+        EXPECT_EQ(Exists(s.record() / "args"), c.launches) << s.Report();
+        EXPECT_NE(s.Err().find("Not saving default.cfg: Permission denied\n"), std::string::npos)
+            << s.Report();
+        EXPECT_EQ(ReadFile(file), old_settings);
+        EXPECT_EQ(std::filesystem::status(file).permissions(),
+                  std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                      std::filesystem::perms::others_read);
+        // The extra file, the player's to write, was saved.
+        EXPECT_TRUE(Exists(s.work() / "quillane-vorl.cfg"));
+        EXPECT_TRUE(std::filesystem::is_empty(s.temp().path()));
+    }
+}
+
 // Another program saving the same files holds their lock: the save waits
 // up to 2 s with the screen painted and keys read, then says so, and the
 // program still answers keys.

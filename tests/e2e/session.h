@@ -8,6 +8,8 @@
 #include <chrono>
 #include <csignal>
 #include <functional>
+#include <grp.h>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -140,6 +142,15 @@ class Session {
     // Runs the program at `path` (an installed one, say) instead of the
     // session's own copy.
     void UseProgram(const std::string &path) { program_ = path; }
+    // Runs the program as this user and group (the test must be root), the
+    // session's directories made theirs: permissions then hold as they do
+    // for a player, which they do not for root.
+    void RunAs(uid_t uid, gid_t gid) {
+        run_as_ = {uid, gid};
+        for (const TempDir *dir : {&bin_, &work_, &temp_, &record_, &home_, &capture_}) {
+            EXPECT_EQ(chown(dir->path().c_str(), uid, gid), 0) << dir->path();
+        }
+    }
 
     void Start(const std::vector<std::string> &args = {}) {
         window_.clear(); // a program started again has a window of its own
@@ -165,6 +176,10 @@ class Session {
                 lsan != nullptr && *lsan != '\0' ? lsan + std::string(":") : "";
             lsan_options += "print_suppressions=0";
             setenv("LSAN_OPTIONS", lsan_options.c_str(), 1);
+            if (run_as_ && (setgroups(0, nullptr) != 0 ||
+                            setresgid(run_as_->second, run_as_->second, run_as_->second) != 0 ||
+                            setresuid(run_as_->first, run_as_->first, run_as_->first) != 0))
+                _exit(126);
             std::vector<char *> argv = {const_cast<char *>(program_.c_str())};
             for (const std::string &arg : args)
                 argv.push_back(const_cast<char *>(arg.c_str()));
@@ -267,6 +282,7 @@ class Session {
     std::vector<std::string> env_;
     std::string window_;
     pid_t pid_ = -1;
+    std::optional<std::pair<uid_t, gid_t>> run_as_;
 };
 
 } // namespace e2e

@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "platform/p_process.h"
@@ -22,6 +23,8 @@ namespace {
 const char signalling_game[] = "#!/bin/sh\n"
                                "trap 'echo TERM > \"$RECORD/got\"; exit 4' TERM\n"
                                "trap 'echo INT > \"$RECORD/got\"; exit 4' INT\n"
+                               "trap 'echo HUP > \"$RECORD/got\"; exit 4' HUP\n"
+                               "trap 'echo QUIT > \"$RECORD/got\"; exit 4' QUIT\n"
                                "ls \"$TEMP\" > \"$RECORD/files\"\n"
                                "kill -$SIG $PPID\n"
                                "n=0\n"
@@ -33,7 +36,11 @@ TEST(TestRunSignals, TheGameGetsItAndNothingIsLeftBehind) {
         int sig;
         const char *name;
     };
-    for (Case c : {Case{SIGTERM, "TERM"}, Case{SIGINT, "INT"}}) {
+    // SIGQUIT would leave a core file of the setup tool; none is wanted.
+    const rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    for (Case c :
+         {Case{SIGTERM, "TERM"}, Case{SIGINT, "INT"}, Case{SIGHUP, "HUP"}, Case{SIGQUIT, "QUIT"}}) {
         SCOPED_TRACE(c.name);
         TempDir bin, work, temp, record;
         const std::string copy = bin / "quillane-setup";

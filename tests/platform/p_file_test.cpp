@@ -170,6 +170,7 @@ TEST_F(ReplaceAsUser, FilesACopyCouldNotReplaceAreRewrittenInPlace) {
         {"a file with a second hard link", true, user, user_group, 0644, true, user},
         {"a file of a group the copy could not be given", true, user, other_group, 0664, false,
          user},
+        {"another user's file it may write, in its own directory", true, 0, 0, 0666, false, user},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -344,9 +345,11 @@ TEST(ReplaceFile, AReadOnlyFileSystemIsRefused) {
 }
 
 // Two programs saving the same two files at once, over and over (with a
-// pause between saves, as a person's would have): every save succeeds (none removes another's copy
-// while it is written), and the files are always one whole save's contents. One of the files has a
-// second link, so that it is rewritten in place under its journal.
+// pause between saves, as a person's would have): every save succeeds (none
+// removes another's copy while it is written, and neither waits for the
+// other in a ring), and the files are always one whole save's contents. One
+// of the files has a second link, so that it is rewritten in place under its
+// journal.
 TEST(ReplaceFile, ProgramsSavingTheSameFilesAtOnceAllSucceed) {
     TempDir dir;
     const std::string first = dir / "main.cfg", second = dir / "extra.cfg";
@@ -361,7 +364,11 @@ TEST(ReplaceFile, ProgramsSavingTheSameFilesAtOnceAllSucceed) {
             for (int i = 0; i < saves; ++i) {
                 const std::string contents = "saved by " + std::to_string(p) + " time " +
                                              std::to_string(i) + "\n" + std::string(2000, 'x');
+                // The programs name the files in opposite orders: locked in
+                // the order given, each would hold one and wait for the other.
                 std::vector<FileReplacement> files = {{first, contents}, {second, contents}};
+                if (p == 1)
+                    std::swap(files[0], files[1]);
                 P_ReplaceFiles(files);
                 for (const FileReplacement &file : files) {
                     if (file.result.outcome != ReplaceOutcome::written)
@@ -383,6 +390,58 @@ TEST(ReplaceFile, ProgramsSavingTheSameFilesAtOnceAllSucceed) {
     }
     EXPECT_EQ(Others(dir.path(), {"main.cfg", "extra.cfg", "extra-link.cfg"}),
               std::vector<std::string>{});
+}
+
+// The files of one save are a pair: both new copies are written whole
+// before either takes its file's place, so that a save cut short between
+// leaves both files old, never one new and one old. The next save removes
+// the copies that one left.
+TEST(ReplaceFile, BothCopiesAreWrittenBeforeEitherIsRenamed) {
+    TempDir dir;
+    const std::string first = dir / "main.cfg", second = dir / "extra.cfg";
+    WriteFile(first, old_contents);
+    WriteFile(second, old_contents);
+    const int status = RunInChild([&] {
+        P_SetSaveStageHook([](SaveStage stage) {
+            if (stage == SaveStage::copies_written)
+                raise(SIGKILL);
+        });
+        std::vector<FileReplacement> files = {{first, new_contents}, {second, new_contents}};
+        P_ReplaceFiles(files);
+    });
+    ASSERT_EQ(status, 128 + SIGKILL);
+    EXPECT_EQ(ReadFile(first), old_contents);
+    EXPECT_EQ(ReadFile(second), old_contents);
+    const std::vector<std::string> copies = Others(dir.path(), {"main.cfg", "extra.cfg"});
+    ASSERT_EQ(copies.size(), 2u);
+    for (const std::string &copy : copies) {
+        EXPECT_EQ(ReadFile(dir / copy), new_contents) << copy;
+    }
+    std::vector<FileReplacement> files = {{first, "again"}, {second, "again"}};
+    P_ReplaceFiles(files);
+    EXPECT_EQ(files[0].result.outcome, ReplaceOutcome::written);
+    EXPECT_EQ(files[1].result.outcome, ReplaceOutcome::written);
+    EXPECT_EQ(ReadFile(first), "again");
+    EXPECT_EQ(Others(dir.path(), {"main.cfg", "extra.cfg"}), std::vector<std::string>{});
+}
+
+// Without the file's lock (no state directory to hold it in) a save cannot
+// tell a copy that another program's save is still writing from a stale
+// one: it saves all the same, and leaves every marked copy alone.
+TEST(ReplaceFile, WithoutTheLockNoCopyIsRemoved) {
+    TempDir dir, state;
+    const std::string file = dir / "f", copy = dir / ".f.quillane-setup~copy~Ab12Cd";
+    WriteFile(file, old_contents);
+    WriteFile(copy, "half");
+    std::filesystem::create_directory_symlink(dir.path(), state / "quillane-setup");
+    EXPECT_EQ(RunInChild([&] {
+                  setenv("XDG_STATE_HOME", state.path().c_str(), 1);
+                  const ReplaceResult result = P_ReplaceFileContents(file.c_str(), new_contents);
+                  _exit(result.outcome == ReplaceOutcome::written ? 0 : 1);
+              }),
+              0);
+    EXPECT_EQ(ReadFile(file), new_contents);
+    EXPECT_EQ(ReadFile(copy), "half");
 }
 
 TEST(ReplaceFile, ANewCopyKeepsTheModeAndFollowsLinks) {

@@ -129,7 +129,7 @@ TEST(InterruptedSave, WithoutAJournalTheRewriteInPlaceIsRefused) {
 }
 
 // The journal of a save that is still running (its lock held) is that
-// save's own: another program's start leaves it alone, and quietly.
+// save's own: another program's start leaves it alone, and says so.
 TEST(InterruptedSave, ASaveStillRunningIsNotRestored) {
     Linked place;
     stop_at = SaveStage::target_truncated;
@@ -143,7 +143,9 @@ TEST(InterruptedSave, ASaveStillRunningIsNotRestored) {
     ASSERT_GE(state_fd, 0);
     StateLock lock;
     ASSERT_TRUE(lock.TryTake(state_fd, P_LockName(info.st_dev, info.st_ino)));
-    EXPECT_EQ(place.Restore(), "");
+    const std::string report = place.Restore();
+    EXPECT_NE(report.find("Not applying the journal"), std::string::npos) << report;
+    EXPECT_NE(report.find("a save of its file is still running"), std::string::npos) << report;
     EXPECT_EQ(ReadFile(place.file), "");
     EXPECT_EQ(place.Journals().size(), 1u);
     lock.Release();
@@ -155,8 +157,6 @@ TEST(InterruptedSave, ASaveStillRunningIsNotRestored) {
 // Journals with valid checksums that must still never be applied; each is
 // reported and left where it is.
 TEST(PlantedJournal, IsNeverApplied) {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "another user's journal needs root to set up";
     struct Case {
         const char *what;
         // Changes the setting: the journal, the state directory, or what
@@ -164,6 +164,9 @@ TEST(PlantedJournal, IsNeverApplied) {
         std::function<void(Linked &, Journal &)> before;
         std::function<void(Linked &, const std::string &journal_path)> after;
         bool other_run_file;
+        // The restore finds the state directory below HOME (place.dir/home)
+        // rather than through XDG_STATE_HOME.
+        bool from_home = false;
     };
     auto nothing = [](Linked &, const std::string &) {};
     const std::vector<Case> cases = {
@@ -180,18 +183,36 @@ TEST(PlantedJournal, IsNeverApplied) {
              std::filesystem::create_directory_symlink(place.dir / "real-state", place.state());
          },
          false},
+        {"a directory above it that is a symbolic link", [](Linked &, Journal &) {},
+         [](Linked &place, const std::string &) {
+             std::filesystem::create_directories(place.dir / "home/.local");
+             chmod((place.dir / "home").c_str(), 0700);
+             chmod((place.dir / "home/.local").c_str(), 0700);
+             std::filesystem::create_directory_symlink(place.state_home,
+                                                       place.dir / "home/.local/state");
+         },
+         false, true},
         {"a target that is not this run's file", [](Linked &, Journal &) {}, nothing, true},
+        {"a file path that is now a symbolic link to the same file", [](Linked &, Journal &) {},
+         [](Linked &place, const std::string &) {
+             std::filesystem::remove(place.file);
+             std::filesystem::create_symlink("link.cfg", place.file);
+         },
+         false},
         {"another inode", [](Linked &, Journal &journal) { journal.inode += 1; }, nothing, false},
         {"a journal whose name is not its file's", [](Linked &, Journal &) {},
          [](Linked &place, const std::string &path) {
              std::filesystem::rename(path, place.state() + "/journal-1-2");
          },
          false},
-        {"another owner of the file", [](Linked &, Journal &journal) { journal.owner = 65534; },
+        {"another owner of the file", [](Linked &, Journal &journal) { journal.owner += 1; },
          nothing, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.what == std::string("a journal of another owner") && geteuid() != 0) {
+            continue; // another user's journal needs root to set up
+        }
         Linked place;
         const int state_fd = P_OpenStateDirectory();
         ASSERT_GE(state_fd, 0);
@@ -216,6 +237,10 @@ TEST(PlantedJournal, IsNeverApplied) {
         std::string report;
         const std::string report_path = place.dir / "report";
         RunInChild([&] {
+            if (c.from_home) {
+                unsetenv("XDG_STATE_HOME");
+                setenv("HOME", (place.dir / "home").c_str(), 1);
+            }
             FILE *out = fopen(report_path.c_str(), "w");
             P_RestoreInterruptedSaves({c.other_run_file ? place.dir / "other.cfg" : place.file},
                                       out);

@@ -121,26 +121,35 @@ TEST(RunAndWait, AnIgnoredSignalStaysIgnoredAndIsNotPassedOn) {
 
 // Ctrl+C at a terminal reaches the whole foreground group, the game
 // included, from the kernel: it is not passed on a second time, and it ends
-// the setup tool only when it ended the game.
-TEST(RunAndWait, CtrlCAtTheTerminalReachesTheGameOnce) {
+// the setup tool only when it ended the game. A terminal that closes sends
+// its SIGHUP to the session's leader alone: a setup tool that leads its
+// session (started straight in a terminal window) passes it on.
+TEST(RunAndWait, WhatTheTerminalSendsReachesTheGameOnce) {
     struct Case {
         const char *name;
         const char *game;
+        bool hang_up; // the terminal closes, instead of a Ctrl+C typed
         int result;
         int ending;
         const char *got;
     };
     const Case cases[] = {
-        {"the game takes it as a key",
+        {"Ctrl+C, the game takes it as a key",
          "trap 'echo INT >> \"$1\"; exit 0' INT\n"
          "touch \"$1.ready\"\n"
          "n=0\nwhile [ $n -lt 300 ]; do sleep 0.1; n=$((n+1)); done\n",
-         0, 0, "INT\n"},
-        {"the game ends by it",
+         false, 0, 0, "INT\n"},
+        {"Ctrl+C, the game ends by it",
          "echo started >> \"$1\"\n"
          "touch \"$1.ready\"\n"
          "n=0\nwhile [ $n -lt 300 ]; do sleep 0.1; n=$((n+1)); done\n",
-         -1, SIGINT, "started\n"},
+         false, -1, SIGINT, "started\n"},
+        {"the terminal closes",
+         "trap 'echo HUP >> \"$1\"; exit 4' HUP\n"
+         "touch \"$1.ready\"\n"
+         "n=0\nwhile [ $n -lt 100 ]; do sleep 0.1; n=$((n+1)); done\n"
+         "echo nothing >> \"$1\"\n",
+         true, 4, SIGHUP, "HUP\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -150,7 +159,8 @@ TEST(RunAndWait, CtrlCAtTheTerminalReachesTheGameOnce) {
         int master = -1;
         fflush(stdout);
         fflush(stderr);
-        // A terminal of its own, the child its session's foreground group.
+        // A terminal of its own, the child its session's leader and its
+        // foreground group.
         const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
         ASSERT_GE(pid, 0);
         if (pid == 0) {
@@ -164,7 +174,12 @@ TEST(RunAndWait, CtrlCAtTheTerminalReachesTheGameOnce) {
             usleep(20000);
         }
         ASSERT_TRUE(test_support::Exists(got + ".ready"));
-        ASSERT_EQ(write(master, "\x03", 1), 1);
+        if (c.hang_up) {
+            close(master);
+            master = -1;
+        } else {
+            ASSERT_EQ(write(master, "\x03", 1), 1);
+        }
         // The terminal's output is read so that nothing writing to it blocks.
         int status = 0;
         bool ended = false;
@@ -172,11 +187,14 @@ TEST(RunAndWait, CtrlCAtTheTerminalReachesTheGameOnce) {
         for (int i = 0; i < 1500 && !ended; ++i) {
             ended = waitpid(pid, &status, WNOHANG) == pid;
             pollfd p{master, POLLIN, 0};
-            if (!ended && poll(&p, 1, 20) > 0 && read(master, buffer, sizeof buffer) <= 0) {
+            if (!ended &&
+                (master < 0 || (poll(&p, 1, 20) > 0 && read(master, buffer, sizeof buffer) <= 0))) {
                 usleep(20000);
             }
         }
-        close(master);
+        if (master >= 0) {
+            close(master);
+        }
         if (!ended) {
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
