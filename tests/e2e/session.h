@@ -175,6 +175,9 @@ class Session {
             std::string lsan_options =
                 lsan != nullptr && *lsan != '\0' ? lsan + std::string(":") : "";
             lsan_options += "print_suppressions=0";
+            if (run_as_) {
+                lsan_options = ReadableSuppressions(lsan_options);
+            }
             setenv("LSAN_OPTIONS", lsan_options.c_str(), 1);
             if (run_as_ && (setgroups(0, nullptr) != 0 ||
                             setresgid(run_as_->second, run_as_->second, run_as_->second) != 0 ||
@@ -187,6 +190,27 @@ class Session {
             execv(program_.c_str(), argv.data());
             _exit(127);
         }
+    }
+
+    // The leak checker's options with its suppressions file copied where
+    // the user the program runs as may read it: the checker of a program
+    // that cannot read its suppressions ends it with its failure status.
+    std::string ReadableSuppressions(const std::string &options) const {
+        const std::string key = "suppressions=";
+        const size_t at = options.find(key);
+        if (at == std::string::npos) {
+            return options;
+        }
+        const size_t start = at + key.size();
+        const size_t end = options.find(':', start);
+        const std::string from = options.substr(start, end - start);
+        const std::string to = capture_ / "lsan.supp";
+        WriteFile(to, ReadFile(from));
+        if (chmod(to.c_str(), 0644) != 0) {
+            return options;
+        }
+        return options.substr(0, start) + to +
+               (end == std::string::npos ? std::string() : options.substr(end));
     }
 
     // The screen as 25 lines of text, once the program has drawn one.
