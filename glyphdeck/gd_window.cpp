@@ -386,6 +386,7 @@ void GD_PushWindow(Window *window) {
         GD_SetFocusFlag(window_stack[window_count - 1], 0);
     }
     window_stack[window_count++] = window;
+    GD_SetPointerRoot(window);
     GD_SetFocusFlag(window, 1);
 }
 
@@ -399,6 +400,7 @@ void GD_PullWindow(Window *window) {
             window_stack[k] = window_stack[k + 1];
         }
         --window_count;
+        GD_SetPointerRoot(GD_TopWindow());
         if (window_count > 0) {
             GD_SetFocusFlag(window_stack[window_count - 1], 1);
         }
