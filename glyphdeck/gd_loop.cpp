@@ -1,14 +1,10 @@
 #include "glyphdeck/gd_loop.h"
 
 #include "glyphdeck/gd_input.h"
-#include "glyphdeck/gd_platform.h"
 #include "glyphdeck/gd_video.h"
 #include "glyphdeck/gd_window.h"
 
-#include <SDL.h>
-
 #include <algorithm>
-#include <poll.h>
 #include <vector>
 
 namespace {
@@ -27,103 +23,48 @@ int tick_run_in = -1;
 // periodic callback that did not say it changed nothing.
 bool paint_due = true;
 
-// The descriptors the wait watches beside the display connection, and the
-// set handed to poll (kept, so that waiting allocates nothing).
-std::vector<int> watched;
-std::vector<pollfd> poll_set;
+// The descriptors the wait watches beside the back end's own input, and the
+// set handed to the back end (kept, so that waiting allocates nothing).
+std::vector<GD_WaitObject> watched;
+std::vector<GD_Watched> wait_set;
 
-WaitStats wait_stats{};
-
-bool event_waiting() {
-    SDL_PumpEvents();
-    return SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, SDL_ALLEVENTS) > 0;
-}
-
-// Things SDL only notices while its queue is pumped: its own key repeat
-// while a key is held, and joystick events while they are enabled.
-// SDL reports Num Lock and Caps Lock as held while they are switched on, and
-// repeats neither, so they do not count.
-bool needs_polling() {
-    int count = 0;
-    const Uint8 *keys = SDL_GetKeyState(&count);
-    for (int i = 0; keys != nullptr && i < count; ++i) {
-        if (keys[i] && i != SDLK_NUMLOCK && i != SDLK_CAPSLOCK && i != SDLK_SCROLLOCK) {
-            return true;
-        }
-    }
-    return SDL_WasInit(SDL_INIT_JOYSTICK) != 0 && SDL_NumJoysticks() > 0 &&
-           SDL_JoystickEventState(SDL_QUERY) == SDL_ENABLE;
-}
-
-// Sleeps until the display connection or, when watch is set, one of the
-// watched descriptors has data, or at most ms milliseconds (ms < 0: no
-// limit); while SDL has to be pumped (see needs_polling) at most one slice of
-// 10 ms. The caller has just pumped SDL's queue empty, so the display library
-// holds no unread events and the descriptor tells the truth. Returns true
-// when a watched descriptor is readable (or has an error or hang-up to
-// report, which its reader takes in the same way).
-bool wait_for_display(int ms, bool watch) {
-    constexpr int poll_interval = 10;
-    const int fd = GD_PlatformDisplayFd();
-    int limit = ms;
-    if (fd < 0 || needs_polling()) {
-        ++wait_stats.polling_waits;
-        limit = (ms < 0 || ms > poll_interval) ? poll_interval : ms;
-    } else {
-        ++wait_stats.blocking_waits;
-    }
-    poll_set.clear();
-    if (fd >= 0) {
-        poll_set.push_back(pollfd{fd, POLLIN, 0});
-    }
-    const size_t first_watched = poll_set.size();
+// Waits once on the back end: true when the wait is over (input waiting or
+// a watched descriptor ready), false when it ended for time (or early, for
+// a signal or a polling slice). A descriptor found closed is dropped: it
+// would end every wait at once from now on.
+bool wait_once(int ms, bool watch) {
+    const GD_Backend *backend = GD_CurrentBackend();
+    wait_set.clear();
     if (watch) {
-        for (const int w : watched) {
-            poll_set.push_back(pollfd{w, POLLIN, 0});
+        for (const GD_WaitObject w : watched) {
+            wait_set.push_back(GD_Watched{w, 0});
         }
     }
-    if (poll_set.empty()) {
-        SDL_Delay(static_cast<Uint32>(limit));
-        return false;
-    }
-    if (poll(poll_set.data(), poll_set.size(), limit) <= 0) {
-        return false; // timed out, or a signal: the caller looks again
-    }
-    bool readable = false;
-    for (size_t i = first_watched; i < poll_set.size(); ++i) {
-        if (poll_set[i].revents & POLLNVAL) {
-            // Closed without being unwatched: it would end every wait at
-            // once from now on.
-            GD_UnwatchDescriptor(poll_set[i].fd);
-        } else if (poll_set[i].revents != 0) {
-            readable = true;
+    const int result = backend->wait(wait_set.data(), static_cast<int>(wait_set.size()), ms);
+    for (const GD_Watched &w : wait_set) {
+        if (w.ready < 0) {
+            GD_UnwatchDescriptor(w.object);
         }
     }
-    if (readable) {
-        ++wait_stats.descriptor_wakes;
-    }
-    return readable;
+    return result != GD_WAIT_TIMEOUT;
 }
 
 // GD_WaitForInput, watching the registered descriptors only when watch is
 // set.
 void wait_for_input(int timeout, bool watch) {
+    if (GD_CurrentBackend() == nullptr) {
+        return;
+    }
     timeout = GD_EffectiveTimeout(timeout);
     if (timeout <= 0) {
-        while (!event_waiting()) {
-            if (wait_for_display(-1, watch)) {
-                return;
-            }
+        while (!wait_once(-1, watch)) {
         }
         return;
     }
     const uint32_t deadline = GD_Clock() + static_cast<uint32_t>(timeout);
-    while (!event_waiting()) {
+    for (;;) {
         const auto left = static_cast<int32_t>(deadline - GD_Clock());
-        if (left <= 0) {
-            return;
-        }
-        if (wait_for_display(left, watch)) {
+        if (left <= 0 || wait_once(left, watch)) {
             return;
         }
     }
@@ -154,10 +95,6 @@ int GD_EffectiveTimeout(int timeout) {
         }
     }
     return timeout;
-}
-
-const WaitStats &GD_GetWaitStats() {
-    return wait_stats;
 }
 
 void GD_WaitForInput(int timeout) {
@@ -235,12 +172,12 @@ void GD_TickerRunIn(int ms) {
     tick_run_in = ms < 0 ? 0 : ms;
 }
 
-void GD_WatchDescriptor(int fd) {
+void GD_WatchDescriptor(GD_WaitObject fd) {
     if (fd >= 0 && std::find(watched.begin(), watched.end(), fd) == watched.end()) {
         watched.push_back(fd);
     }
 }
 
-void GD_UnwatchDescriptor(int fd) {
+void GD_UnwatchDescriptor(GD_WaitObject fd) {
     watched.erase(std::remove(watched.begin(), watched.end(), fd), watched.end());
 }

@@ -3,6 +3,8 @@
 // It sits above the windows, so that nothing below them calls up into them.
 #pragma once
 
+#include "glyphdeck/gd_backend.h"
+
 #include <cstdint>
 
 using GD_TickerCallback = void (*)(void *data);
@@ -14,16 +16,6 @@ void GD_WaitForInput(int timeout);
 // with a blinking cell on screen at most the time to just past the next
 // 250 ms boundary; 0 means no time-out.
 int GD_EffectiveTimeout(int timeout);
-// Counts of how GD_WaitForInput waited: passes that blocked on the display
-// connection and passes that had to poll (key held, joysticks, no display).
-// descriptor_wakes counts the waits that a watched descriptor ended.
-struct WaitStats {
-    uint64_t blocking_waits;
-    uint64_t polling_waits;
-    uint64_t descriptor_wakes;
-};
-const WaitStats &GD_GetWaitStats();
-
 void GD_RouteInput();
 void GD_RunLoop();
 void GD_LeaveLoop();
@@ -48,5 +40,5 @@ void GD_TickerRunIn(int ms);
 // while a periodic callback is installed, since it is what reads them; the
 // toolkit itself never reads them. Watching a descriptor twice watches it
 // once; a descriptor found closed is dropped.
-void GD_WatchDescriptor(int fd);
-void GD_UnwatchDescriptor(int fd);
+void GD_WatchDescriptor(GD_WaitObject fd);
+void GD_UnwatchDescriptor(GD_WaitObject fd);

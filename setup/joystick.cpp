@@ -10,6 +10,7 @@
 #include "config/m_config.h"
 #include "config/m_controls.h"
 #include "glyphdeck/glyphdeck.h"
+#include "glyphdeck/sdl/gd_sdl.h"
 #include "multiplayer/launch.h"
 #include "platform/p_joystick.h"
 #include "setup/joystick_axis.h"
@@ -296,7 +297,7 @@ void DetectionClosed(Widget *, void *) {
         P_StopJoysticks();
         page.started = 0;
     }
-    GD_SetRawEventHook(nullptr, nullptr);
+    GD_SdlSetEventHook(nullptr, nullptr);
     if (!page.detected) {
         // Aborted: a look at the window must not lose a working set-up.
         use_joystick = page.use_before;
@@ -339,7 +340,7 @@ void DetectPressed(Widget *, void *) {
     P_SetJoystickEvents(1);
     Window *window = SU_OpenCalibrationWindow(GD_MakeLabel(su_centre_prompt));
     page.detection_window = window;
-    GD_SetRawEventHook(DetectionHook, nullptr);
+    GD_SdlSetEventHook(DetectionHook, nullptr);
     GD_Connect(window, "closed", DetectionClosed, nullptr);
     use_joystick = 0;
     joystick_index = -1;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "glyphdeck/glyphdeck.h"
+#include "glyphdeck/sdl/gd_sdl.h"
 #include "platform/p_joystick.h"
 #include "setup/capture_field.h"
 #include "setup/joystick.h"
@@ -178,7 +179,7 @@ void CalibrationClosed(Widget *, void *data) {
     field->uncentered.shrink_to_fit();
     SU_CloseChosenJoystick(field->joystick);
     field->joystick = nullptr;
-    GD_SetRawEventHook(nullptr, nullptr);
+    GD_SdlSetEventHook(nullptr, nullptr);
     field->calibration_window = nullptr;
     field->prompt_label = nullptr;
 }
@@ -265,6 +266,6 @@ void SU_CalibrateAxis(AxisField *field, int button, SU_CalibrationDone on_done) 
     }
     ShowStage(field, field->stage);
     GD_Connect(window, "closed", CalibrationClosed, field);
-    GD_SetRawEventHook(CalibrationHook, field);
+    GD_SdlSetEventHook(CalibrationHook, field);
     field->on_done = on_done;
 }

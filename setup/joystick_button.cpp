@@ -3,6 +3,7 @@
 #include "common/i_system.h"
 #include "config/m_controls.h"
 #include "glyphdeck/glyphdeck.h"
+#include "glyphdeck/sdl/gd_sdl.h"
 #include "platform/p_joystick.h"
 #include "setup/capture_field.h"
 #include "setup/joystick.h"
@@ -52,7 +53,7 @@ void CaptureClosed(Widget *, void *data) {
     auto *capture = static_cast<ButtonCapture *>(data);
     SU_CloseChosenJoystick(capture->joystick);
     capture->joystick = nullptr;
-    GD_SetRawEventHook(nullptr, nullptr);
+    GD_SdlSetEventHook(nullptr, nullptr);
     capture->prompt_window = nullptr;
 }
 
@@ -66,7 +67,7 @@ void StartCapture(ButtonCapture *capture) {
     capture->joystick = joystick;
     capture->prompt_window =
         GD_ShowMessage(nullptr, "%s", "Press the new button on the controller...");
-    GD_SetRawEventHook(CaptureHook, capture);
+    GD_SdlSetEventHook(CaptureHook, capture);
     GD_Connect(capture->prompt_window, "closed", CaptureClosed, capture);
     P_SetJoystickEvents(1);
 }

@@ -80,6 +80,14 @@ TEST(IncludeLayers, ConfigurationTakesOnlyTheKeyCodesFromTheToolkit) {
         ADD_FAILURE() << line;
 }
 
+// SDL stays behind the toolkit's back-end table: only its SDL back end
+// includes it.
+TEST(IncludeLayers, OnlyTheSdlBackEndOfTheToolkitIncludesSdl) {
+    static const std::regex sdl_include(R"(^\s*#\s*include\s*[<"]SDL)");
+    for (const std::string &line : IncludesMatching("glyphdeck", sdl_include, {"sdl"}))
+        ADD_FAILURE() << line;
+}
+
 TEST(IncludeLayers, FoldersIncludeOnlyWhatLiesBelowThem) {
     const std::vector<std::string> below_app = {"common", "platform", "config",     "glyphdeck",
                                                 "setup",  "net",      "multiplayer"};

@@ -203,18 +203,52 @@ int ConsumeKeys(SDL_Event *event, void *data) {
 
 TEST_F(InputTest, RawHookSeesEveryEventFirst) {
     seen_hook = 0;
-    GD_SetRawEventHook(ConsumeKeys, &seen_hook);
+    GD_SdlSetEventHook(ConsumeKeys, &seen_hook);
     PushKey(SDLK_x, 'x', false);
     gdtest::PushButton(1);
     EXPECT_EQ(GD_NextInput(), GD_CLICK_LEFT);
     EXPECT_EQ(seen_hook, 2);
-    GD_SetRawEventHook(nullptr, nullptr);
+    GD_SdlSetEventHook(nullptr, nullptr);
     PushKey(SDLK_x, 'x', false);
     EXPECT_EQ(GD_NextInput(), 'x');
     EXPECT_EQ(seen_hook, 2);
     gdtest::PushKeyUp(SDLK_x);
     gdtest::PushKeyUp(SDLK_x);
     DrainInput();
+}
+
+// The raw key hook gets the toolkit's own record of every press and release:
+// the SDL symbol, whether raw-key input has a code of its own for it, the
+// modifiers held, and no position where the display cannot tell it.
+std::vector<GD_KeyRecord> keys_seen;
+int RecordKeys(const GD_KeyRecord *key, int, void *consume) {
+    keys_seen.push_back(*key);
+    return key->symbol == SDLK_y && consume != nullptr;
+}
+
+TEST_F(InputTest, RawKeyHookSeesTheBackEndsRecordOfEveryKey) {
+    keys_seen.clear();
+    int consume = 1;
+    GD_SetRawKeyHook(RecordKeys, &consume);
+    PushKey(SDLK_LSHIFT, 0, false);
+    PushKey(SDLK_x, 'X');
+    PushKey(SDLK_y, 'Y');
+    PushKey(SDLK_KP8, '8');
+    gdtest::PushButton(1);
+    EXPECT_EQ(DrainInput(), (std::vector<int>{KEY_SHIFT, 'X', '8', GD_CLICK_LEFT}))
+        << "the press the hook consumed gives no code";
+    GD_SetRawKeyHook(nullptr, nullptr);
+    gdtest::PushKeyUp(SDLK_LSHIFT);
+    DrainInput();
+    ASSERT_EQ(keys_seen.size(), 7u) << "presses and releases, no click";
+    EXPECT_EQ(keys_seen[1].symbol, SDLK_x);
+    EXPECT_EQ(keys_seen[1].pressed, 1);
+    EXPECT_EQ(keys_seen[1].modifiers, GD_MOD_SHIFT);
+    EXPECT_EQ(keys_seen[1].translated, 0);
+    EXPECT_EQ(keys_seen[1].scancode, 0) << "the dummy driver knows no positions";
+    EXPECT_EQ(keys_seen[2].pressed, 0);
+    EXPECT_EQ(keys_seen[5].symbol, SDLK_KP8);
+    EXPECT_EQ(keys_seen[5].translated, 1);
 }
 
 TEST(KeyNameTest, NamesCharactersAndNumbers) {

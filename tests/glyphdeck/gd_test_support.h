@@ -1,9 +1,10 @@
 // Shared fixture and helpers of the toolkit's tests: a started toolkit on
-// SDL's dummy video driver, input pushed through SDL's real event queue, and
+// SDL's dummy video driver (the SDL back end), input pushed through SDL's real event queue, and
 // the screen read back as text.
 #pragma once
 
 #include "glyphdeck/glyphdeck.h"
+#include "glyphdeck/sdl/gd_sdl.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -168,7 +169,8 @@ class ToolkitTest : public ::testing::Test {
         CloseAllWindows();
         DrainInput();
         GD_SetUnicodeInput(1);
-        GD_SetRawEventHook(nullptr, nullptr);
+        GD_SetRawKeyHook(nullptr, nullptr);
+        GD_SdlSetEventHook(nullptr, nullptr);
         GD_SetTicker(nullptr, nullptr, 0);
         GD_SetClockSource(nullptr);
         GD_Stop();

@@ -1,11 +1,12 @@
-#include "glyphdeck/gd_platform.h"
+#include "glyphdeck/sdl/gd_sdl_platform.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XKBstr.h>
 
-#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
@@ -13,7 +14,6 @@
 #include <string>
 #include <pthread.h>
 #include <sys/types.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -154,25 +154,29 @@ int GD_PlatformDisplayFd() {
     return -1;
 }
 
-void GD_PlatformOpenAddress(const char *address) {
-    // Everything the children need is prepared before forking.
-    char program[] = "xdg-open";
-    char *argv[] = {program, const_cast<char *>(address), nullptr};
-    const pid_t middle = fork();
-    if (middle < 0) {
-        return;
+int GD_PlatformKeyCodesArePcScanCodes() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWMInfo(&info) <= 0 || info.subsystem != SDL_SYSWM_X11 ||
+        info.info.x11.display == nullptr) {
+        return 0;
     }
-    if (middle == 0) {
-        // The middle child starts the opener and ends at once, so that the
-        // opener is adopted by init and nobody has to wait for it.
-        const pid_t opener = fork();
-        if (opener == 0) {
-            execvp(program, argv);
-            _exit(127);
+    info.info.x11.lock_func();
+    Display *display = info.info.x11.display;
+    int result = 0;
+    XkbDescPtr keyboard = XkbAllocKeyboard();
+    if (keyboard != nullptr) {
+        keyboard->dpy = display;
+        if (XkbGetNames(display, XkbKeycodesNameMask, keyboard) == Success &&
+            keyboard->names != nullptr && keyboard->names->keycodes != None) {
+            char *name = XGetAtomName(display, keyboard->names->keycodes);
+            if (name != nullptr) {
+                result = std::strncmp(name, "evdev", 5) == 0 ? 1 : 0;
+                XFree(name);
+            }
         }
-        _exit(opener < 0 ? 1 : 0);
+        XkbFreeKeyboard(keyboard, 0, True);
     }
-    int status = 0;
-    while (waitpid(middle, &status, 0) < 0 && errno == EINTR) {
-    }
+    info.info.x11.unlock_func();
+    return result;
 }
