@@ -31,6 +31,8 @@ int last_cell_x = 0;
 int last_cell_y = 0;
 GD_RawKeyHook raw_hook = nullptr;
 void *raw_hook_data = nullptr;
+GD_InputPoll input_poll = nullptr;
+void *input_poll_data = nullptr;
 // Set by every event taken from the back end, cleared by GD_InputArrived.
 bool input_arrived = false;
 
@@ -44,6 +46,9 @@ int GD_NextInput() {
     if (told_backend != backend) {
         backend->set_text_input(unicode_input);
         told_backend = backend;
+    }
+    if (input_poll != nullptr && input_poll(input_poll_data) != 0) {
+        input_arrived = true;
     }
     GD_InputEvent event;
     while (backend->next_event(&event) != 0) {
@@ -104,6 +109,11 @@ void GD_SetUnicodeInput(int on) {
 void GD_SetRawKeyHook(GD_RawKeyHook hook, void *data) {
     raw_hook = hook;
     raw_hook_data = hook != nullptr ? data : nullptr;
+}
+
+void GD_SetInputPoll(GD_InputPoll poll, void *data) {
+    input_poll = poll;
+    input_poll_data = poll != nullptr ? data : nullptr;
 }
 
 void GD_KeyName(int key, char *buffer, size_t size) {

@@ -20,6 +20,12 @@ void GD_PointerCell(int *x, int *y);
 int GD_ModifierHeld(int modifier);
 void GD_SetUnicodeInput(int on);
 void GD_SetRawKeyHook(GD_RawKeyHook hook, void *data);
+// An input source of the program's own beside the back end's, such as the
+// controllers of the gamepad pages: asked at every look for input
+// (GD_NextInput), before the back end. It returns non-zero when it took
+// something, which counts as input for the redraw. None removes it.
+using GD_InputPoll = int (*)(void *data);
+void GD_SetInputPoll(GD_InputPoll poll, void *data);
 void GD_KeyName(int key, char *buffer, size_t size);
 // Whether GD_NextInput has taken any event since the last call: what is
 // shown may follow it.

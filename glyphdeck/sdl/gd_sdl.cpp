@@ -103,8 +103,6 @@ WaitStats wait_stats{};
 // Whether X's key codes are evdev ones: 0 not yet asked since the start,
 // 1 yes, -1 no.
 int key_codes_known = 0;
-GD_SdlEventHook event_hook = nullptr;
-void *event_hook_data = nullptr;
 
 void forget_shown() {
     for (uint16_t &s : shown) {
@@ -307,6 +305,13 @@ int floor_div(int a, int b) {
     return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
 
+// Whether SDL queues controller events now: their reader (the joystick
+// operations) takes them from the queue while they are on.
+bool joystick_events_on() {
+    return SDL_WasInit(SDL_INIT_JOYSTICK) != 0 && SDL_NumJoysticks() > 0 &&
+           SDL_JoystickEventState(SDL_QUERY) == SDL_ENABLE;
+}
+
 bool event_waiting() {
     SDL_PumpEvents();
     return SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, SDL_ALLEVENTS) > 0;
@@ -324,8 +329,7 @@ bool needs_polling() {
             return true;
         }
     }
-    return SDL_WasInit(SDL_INIT_JOYSTICK) != 0 && SDL_NumJoysticks() > 0 &&
-           SDL_JoystickEventState(SDL_QUERY) == SDL_ENABLE;
+    return joystick_events_on();
 }
 
 // Sleeps until the display connection or one of the watched descriptors has
@@ -571,10 +575,14 @@ GD_KeyRecord key_record(const SDL_keysym &keysym, int pressed) {
 }
 
 // Every event taken gives an event, None for those of no meaning to the
-// toolkit: whatever it was, what is shown may follow it.
+// toolkit: whatever it was, what is shown may follow it. Controller events
+// are left in the queue while they are on, for the joystick operations to
+// take; otherwise they are stale and taken as None.
 int sdl_next_event(GD_InputEvent *out) {
     SDL_Event event;
-    if (!SDL_PollEvent(&event)) {
+    SDL_PumpEvents();
+    const Uint32 mask = joystick_events_on() ? SDL_ALLEVENTS & ~SDL_JOYEVENTMASK : SDL_ALLEVENTS;
+    if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, mask) <= 0) {
         return 0;
     }
     *out = GD_InputEvent{};
@@ -588,9 +596,6 @@ int sdl_next_event(GD_InputEvent *out) {
     if (event.type == SDL_ACTIVEEVENT && event.active.gain != 0 &&
         (event.active.state & SDL_APPINPUTFOCUS) != 0) {
         recount_modifiers();
-    }
-    if (event_hook != nullptr && event_hook(&event, event_hook_data) != 0) {
-        return 1;
     }
     if (event.type > 12) {
         return 1;
@@ -675,11 +680,6 @@ void GD_ResetPresentStats() {
 
 const WaitStats &GD_GetWaitStats() {
     return wait_stats;
-}
-
-void GD_SdlSetEventHook(GD_SdlEventHook hook, void *data) {
-    event_hook = hook;
-    event_hook_data = hook != nullptr ? data : nullptr;
 }
 
 int GD_RawKeyIsTranslated(int sym) {

@@ -61,10 +61,3 @@ int GD_RawKeyIsTranslated(int sym);
 // The code raw-key input gives an SDL key symbol; 0 for the keys it gives
 // none (keypad 0 and the keypad's decimal key).
 int GD_RawKeyCode(int sym);
-
-// A hook that sees every SDL event before the back end turns it into the
-// toolkit's input; non-zero consumes it. For the pages that read
-// controllers from SDL's queue.
-union SDL_Event;
-using GD_SdlEventHook = int (*)(SDL_Event *event, void *data);
-void GD_SdlSetEventHook(GD_SdlEventHook hook, void *data);

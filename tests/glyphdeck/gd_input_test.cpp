@@ -195,26 +195,29 @@ TEST_F(InputTest, QuitIsEscapeAndOtherEventsAreDropped) {
     EXPECT_EQ(GD_NextInput(), -1);
 }
 
-int seen_hook = 0;
-int ConsumeKeys(SDL_Event *event, void *data) {
-    ++*static_cast<int *>(data);
-    return event->type == SDL_KEYDOWN;
+// An input source of the program's own is asked before the back end at
+// every look for input, and what it takes counts as input.
+int polls = 0;
+int PollTakes(void *takes) {
+    ++polls;
+    return *static_cast<int *>(takes);
 }
 
-TEST_F(InputTest, RawHookSeesEveryEventFirst) {
-    seen_hook = 0;
-    GD_SdlSetEventHook(ConsumeKeys, &seen_hook);
-    PushKey(SDLK_x, 'x', false);
-    gdtest::PushButton(1);
-    EXPECT_EQ(GD_NextInput(), GD_CLICK_LEFT);
-    EXPECT_EQ(seen_hook, 2);
-    GD_SdlSetEventHook(nullptr, nullptr);
-    PushKey(SDLK_x, 'x', false);
+TEST_F(InputTest, AnInputPollIsAskedAtEveryLookBeforeTheBackEnd) {
+    polls = 0;
+    int takes = 0;
+    GD_SetInputPoll(PollTakes, &takes);
+    PushKey(SDLK_x, 'x');
     EXPECT_EQ(GD_NextInput(), 'x');
-    EXPECT_EQ(seen_hook, 2);
-    gdtest::PushKeyUp(SDLK_x);
-    gdtest::PushKeyUp(SDLK_x);
-    DrainInput();
+    EXPECT_EQ(GD_NextInput(), -1);
+    EXPECT_EQ(polls, 2);
+    GD_InputArrived();
+    takes = 1;
+    EXPECT_EQ(GD_NextInput(), -1);
+    EXPECT_TRUE(GD_InputArrived()) << "what the poll took is input for the redraw";
+    GD_SetInputPoll(nullptr, nullptr);
+    EXPECT_EQ(GD_NextInput(), -1);
+    EXPECT_EQ(polls, 3);
 }
 
 // The raw key hook gets the toolkit's own record of every press and release:

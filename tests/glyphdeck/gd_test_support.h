@@ -170,7 +170,7 @@ class ToolkitTest : public ::testing::Test {
         DrainInput();
         GD_SetUnicodeInput(1);
         GD_SetRawKeyHook(nullptr, nullptr);
-        GD_SdlSetEventHook(nullptr, nullptr);
+        GD_SetInputPoll(nullptr, nullptr);
         GD_SetTicker(nullptr, nullptr, 0);
         GD_SetClockSource(nullptr);
         GD_Stop();
