@@ -113,4 +113,8 @@ struct GD_Backend {
     // The back end's millisecond clock, which its own waits and time stamps
     // follow: blinking and the waits' deadlines are measured on it.
     uint32_t (*clock)();
+    // The character the key at PC scan code `scancode` types without a
+    // modifier in the keyboard layout in use (a Unicode code point), or 0:
+    // no character there, or a back end that cannot know places.
+    unsigned (*layout_character)(int scancode);
 };

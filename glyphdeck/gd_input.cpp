@@ -111,6 +111,11 @@ void GD_SetRawKeyHook(GD_RawKeyHook hook, void *data) {
     raw_hook_data = hook != nullptr ? data : nullptr;
 }
 
+unsigned GD_LayoutCharacter(int scancode) {
+    const GD_Backend *backend = GD_CurrentBackend();
+    return backend != nullptr ? backend->layout_character(scancode) : 0;
+}
+
 void GD_SetInputPoll(GD_InputPoll poll, void *data) {
     input_poll = poll;
     input_poll_data = poll != nullptr ? data : nullptr;

@@ -27,6 +27,9 @@ void GD_SetRawKeyHook(GD_RawKeyHook hook, void *data);
 using GD_InputPoll = int (*)(void *data);
 void GD_SetInputPoll(GD_InputPoll poll, void *data);
 void GD_KeyName(int key, char *buffer, size_t size);
+// The back end's layout_character: what the key at that PC scan code types
+// in the user's layout, 0 for nothing or where the back end cannot tell.
+unsigned GD_LayoutCharacter(int scancode);
 // Whether GD_NextInput has taken any event since the last call: what is
 // shown may follow it.
 bool GD_InputArrived();

@@ -116,6 +116,11 @@ void null_pointer(int *x, int *y) {
     *y = state.pointer_y;
 }
 
+// It knows no keyboard.
+unsigned null_layout_character(int) {
+    return 0;
+}
+
 uint32_t null_clock() {
     using namespace std::chrono;
     return static_cast<uint32_t>(
@@ -125,9 +130,19 @@ uint32_t null_clock() {
 } // namespace
 
 const GD_Backend gd_null_backend = {
-    "null",       null_start,     null_stop,      null_present,        null_next_event,
-    null_wait,    null_set_title, null_modifiers, null_set_text_input, null_open_address,
-    null_pointer, null_clock,
+    "null",
+    null_start,
+    null_stop,
+    null_present,
+    null_next_event,
+    null_wait,
+    null_set_title,
+    null_modifiers,
+    null_set_text_input,
+    null_open_address,
+    null_pointer,
+    null_clock,
+    null_layout_character,
 };
 
 void GD_NullQueueEvent(const GD_InputEvent &event) {

@@ -93,9 +93,10 @@ int CaptureKey(Window *, int key, void *) {
 }
 
 // What a key input shows for its key: by the player's layout where keys
-// are stored by position and the display tells the layout.
+// are stored by position (the toolkit gives no character where it cannot
+// tell the layout).
 unsigned (*FieldLayout())(int) {
-    return ByPosition() && P_KeyCodesArePcScanCodes() ? P_LayoutCharacter : nullptr;
+    return ByPosition() ? GD_LayoutCharacter : nullptr;
 }
 
 void EndCapture(Widget *, void *) {

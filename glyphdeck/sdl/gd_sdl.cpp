@@ -100,10 +100,6 @@ int modifier_count[3] = {0, 0, 0};
 std::vector<pollfd> poll_set;
 WaitStats wait_stats{};
 
-// Whether X's key codes are evdev ones: 0 not yet asked since the start,
-// 1 yes, -1 no.
-int key_codes_known = 0;
-
 void forget_shown() {
     for (uint16_t &s : shown) {
         s = CELL_UNKNOWN;
@@ -428,7 +424,6 @@ int sdl_start() {
 }
 
 void sdl_stop() {
-    key_codes_known = 0;
     if (offscreen != nullptr) {
         SDL_FreeSurface(offscreen);
         offscreen = nullptr;
@@ -556,12 +551,9 @@ void pointer_cell(int *x, int *y) {
 }
 
 // The key's position: with evdev key codes, X's code of a key of the main
-// block is its PC scan code plus 8. Asked once per start, at the first key.
+// block is its PC scan code plus 8.
 int key_position(int hardware_code) {
-    if (key_codes_known == 0) {
-        key_codes_known = GD_PlatformKeyCodesArePcScanCodes() ? 1 : -1;
-    }
-    return key_codes_known > 0 && hardware_code > 8 ? hardware_code - 8 : 0;
+    return hardware_code > 8 && GD_PlatformKeyCodesArePcScanCodes() ? hardware_code - 8 : 0;
 }
 
 GD_KeyRecord key_record(const SDL_keysym &keysym, int pressed) {
@@ -665,9 +657,19 @@ int sdl_open_address(const char *address) {
 } // namespace
 
 const GD_Backend gd_sdl_backend = {
-    "sdl",        sdl_start,     sdl_stop,      sdl_present,        sdl_next_event,
-    sdl_wait,     sdl_set_title, sdl_modifiers, sdl_set_text_input, sdl_open_address,
-    pointer_cell, SDL_GetTicks,
+    "sdl",
+    sdl_start,
+    sdl_stop,
+    sdl_present,
+    sdl_next_event,
+    sdl_wait,
+    sdl_set_title,
+    sdl_modifiers,
+    sdl_set_text_input,
+    sdl_open_address,
+    pointer_cell,
+    SDL_GetTicks,
+    GD_PlatformLayoutCharacter,
 };
 
 const PresentStats &GD_GetPresentStats() {

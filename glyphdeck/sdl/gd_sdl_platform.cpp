@@ -33,6 +33,20 @@ std::string NoDisplayHint() {
     }
     return std::string("The X display \"") + display + "\" could not be opened.\n";
 }
+
+// The answer of GD_PlatformKeyCodesArePcScanCodes for the display it was
+// asked on: the key fields ask at every draw, and the question costs a
+// round trip.
+Display *evdev_display = nullptr;
+int evdev_answer = 0;
+
+// SDL's window on an X display, or false.
+bool x11_window(SDL_SysWMinfo *info) {
+    SDL_VERSION(&info->version);
+    return SDL_GetWMInfo(info) > 0 && info->subsystem == SDL_SYSWM_X11 &&
+           info->info.x11.display != nullptr;
+}
+
 } // namespace
 
 int GD_PlatformStartVideo() {
@@ -156,10 +170,11 @@ int GD_PlatformDisplayFd() {
 
 int GD_PlatformKeyCodesArePcScanCodes() {
     SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWMInfo(&info) <= 0 || info.subsystem != SDL_SYSWM_X11 ||
-        info.info.x11.display == nullptr) {
+    if (!x11_window(&info)) {
         return 0;
+    }
+    if (info.info.x11.display == evdev_display) {
+        return evdev_answer;
     }
     info.info.x11.lock_func();
     Display *display = info.info.x11.display;
@@ -178,5 +193,39 @@ int GD_PlatformKeyCodesArePcScanCodes() {
         XkbFreeKeyboard(keyboard, 0, True);
     }
     info.info.x11.unlock_func();
+    evdev_display = display;
+    evdev_answer = result;
     return result;
+}
+
+unsigned GD_PlatformLayoutCharacter(int scancode) {
+    SDL_SysWMinfo info;
+    if (scancode <= 0 || scancode > 247 || !GD_PlatformKeyCodesArePcScanCodes() ||
+        !x11_window(&info)) {
+        return 0;
+    }
+    info.info.x11.lock_func();
+    Display *display = info.info.x11.display;
+    const auto keycode = static_cast<KeyCode>(scancode + 8);
+    // The layout in use is the keyboard's group now: the player may have
+    // switched from the first. A key without symbols in that group shows
+    // those of the first.
+    XkbStateRec state;
+    const int group = XkbGetState(display, XkbUseCoreKbd, &state) == Success ? state.group : 0;
+    // Xlib keeps the keyboard map itself on the client side after the first
+    // call.
+    KeySym sym = XkbKeycodeToKeysym(display, keycode, group, 0);
+    if (sym == NoSymbol && group != 0) {
+        sym = XkbKeycodeToKeysym(display, keycode, 0, 0);
+    }
+    info.info.x11.unlock_func();
+    // Latin-1 key symbols are their code points; others carry one with a
+    // flag. Dead keys and the older symbol sets give no character.
+    if ((sym >= 0x20 && sym <= 0x7e) || (sym >= 0xa0 && sym <= 0xff)) {
+        return static_cast<unsigned>(sym);
+    }
+    if ((sym & 0xff000000UL) == 0x01000000UL) {
+        return static_cast<unsigned>(sym & 0x00ffffffUL);
+    }
+    return 0;
 }

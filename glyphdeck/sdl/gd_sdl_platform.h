@@ -33,3 +33,9 @@ int GD_PlatformDisplayFd();
 // code plus 8 for the keys of the main block; 0 otherwise or without a
 // display.
 int GD_PlatformKeyCodesArePcScanCodes();
+
+// The character the key at PC scan code `scancode` types without a modifier
+// in the keyboard layout the display uses now: a Unicode code point; 0 when
+// the layout gives that place no character (a dead key, say), when the
+// display's key codes are not the PC scan codes plus 8, or without a display.
+unsigned GD_PlatformLayoutCharacter(int scancode);

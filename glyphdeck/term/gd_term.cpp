@@ -934,12 +934,27 @@ uint32_t term_clock() {
     return static_cast<uint32_t>(now_ms());
 }
 
+// A terminal sends characters, not keys: it cannot tell a key's place.
+unsigned term_layout_character(int) {
+    return 0;
+}
+
 } // namespace
 
 const GD_Backend gd_term_backend = {
-    "terminal",          term_start,        term_stop,      term_present,
-    term_next_event,     term_wait,         term_set_title, term_modifiers,
-    term_set_text_input, term_open_address, term_pointer,   term_clock,
+    "terminal",
+    term_start,
+    term_stop,
+    term_present,
+    term_next_event,
+    term_wait,
+    term_set_title,
+    term_modifiers,
+    term_set_text_input,
+    term_open_address,
+    term_pointer,
+    term_clock,
+    term_layout_character,
 };
 
 void GD_TermUseDescriptors(int in, int out_descriptor) {
