@@ -28,6 +28,16 @@ bool paint_due = true;
 std::vector<GD_WaitObject> watched;
 std::vector<GD_Watched> wait_set;
 
+// Whether the object can be watched at all: a descriptor of -1 (or a null
+// handle) stands for none.
+bool watchable(GD_WaitObject object) {
+#if defined(_WIN32)
+    return object != nullptr;
+#else
+    return object >= 0;
+#endif
+}
+
 // Waits once on the back end: true when the wait is over (input waiting or
 // a watched descriptor ready), false when it ended for time (or early, for
 // a signal or a polling slice). A descriptor found closed is dropped: it
@@ -173,7 +183,7 @@ void GD_TickerRunIn(int ms) {
 }
 
 void GD_WatchDescriptor(GD_WaitObject fd) {
-    if (fd >= 0 && std::find(watched.begin(), watched.end(), fd) == watched.end()) {
+    if (watchable(fd) && std::find(watched.begin(), watched.end(), fd) == watched.end()) {
         watched.push_back(fd);
     }
 }
