@@ -45,8 +45,11 @@ quillane_windows_left_out("POSIX open flags" app/m_response.cpp)
 quillane_windows_left_out("mkdir with a mode, POSIX open flags" common/m_misc.cpp)
 quillane_windows_left_out("setenv and unsetenv" app/su_main.cpp setup/display.cpp)
 quillane_windows_left_out("the crash-safe save is POSIX" config/m_config.cpp platform/p_file.cpp platform/p_journal.cpp platform/p_state.cpp)
-quillane_windows_left_out("the main loop waits with poll" glyphdeck/gd_input.cpp glyphdeck/gd_null_backend.cpp)
-quillane_windows_left_out("X11: pixel density, display, keyboard grab" glyphdeck/gd_platform.cpp platform/p_keyboard.cpp)
+quillane_windows_left_out("the wait polls the display connection or the watched descriptors"
+  glyphdeck/sdl/gd_sdl.cpp glyphdeck/gd_null_backend.cpp)
+quillane_windows_left_out("X11: pixel density, display, keyboard, keyboard grab"
+  glyphdeck/sdl/gd_sdl_platform.cpp platform/p_keyboard.cpp)
+quillane_windows_left_out("the browser is started with fork and xdg-open" glyphdeck/gd_desktop.cpp)
 quillane_windows_left_out("the game is found with faccessat" multiplayer/launch.cpp)
 quillane_windows_left_out("BSD sockets and the resolver" net/net_query.cpp net/net_resolve.cpp)
 quillane_windows_left_out("SDL_net is not built for Windows" net/net_sdl.cpp)

@@ -5,7 +5,7 @@
 #include <initializer_list>
 
 #include "config/m_config.h"
-#include "glyphdeck/gd_input.h"
+#include "glyphdeck/gd_keys.h"
 
 namespace {
 

@@ -97,7 +97,8 @@ struct GD_Backend {
     int (*next_event)(GD_InputEvent *event);
     // Blocks until an event is waiting, one of the watched objects is ready,
     // or timeout_ms milliseconds have passed (below 0: no limit). Returns the
-    // GD_WAIT_ bits of what ended it.
+    // GD_WAIT_ bits of what ended it. It may return GD_WAIT_TIMEOUT early
+    // (a signal, a polling slice): the caller keeps its own deadline.
     int (*wait)(GD_Watched *watched, int count, int timeout_ms);
     void (*set_title)(const char *title);
     // The GD_MOD_ bits held now (as far as the back end can know).
@@ -107,4 +108,13 @@ struct GD_Backend {
     // Opens the address in a browser: 1 when handed to one, 0 when the back
     // end cannot reach one (the caller then shows the address instead).
     int (*open_address)(const char *address);
+    // The pointer's cell now (may lie off the screen).
+    void (*pointer)(int *x, int *y);
+    // The back end's millisecond clock, which its own waits and time stamps
+    // follow: blinking and the waits' deadlines are measured on it.
+    uint32_t (*clock)();
+    // The character the key at PC scan code `scancode` types without a
+    // modifier in the keyboard layout in use (a Unicode code point), or 0:
+    // no character there, or a back end that cannot know places.
+    unsigned (*layout_character)(int scancode);
 };

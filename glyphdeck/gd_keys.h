@@ -1,9 +1,6 @@
 // The toolkit's key and click codes: one numbering for keys, mouse buttons
 // and typed characters, shared with the configuration's key variables. No
 // back end's headers are needed to use it.
-//
-// gd_input.h still carries the same constants; the two headers are not
-// included together until gd_input.h takes its codes from this one.
 #pragma once
 
 // Special keys: mostly 128 plus the PC scan code.

@@ -2,6 +2,7 @@
 
 #include "glyphdeck/gd_video.h"
 
+#include <chrono>
 #include <deque>
 #include <poll.h>
 
@@ -16,6 +17,8 @@ struct NullState {
     uint32_t modifiers = 0;
     std::vector<std::string> addresses;
     int empty_waits = 0;
+    int pointer_x = 0; // the cell of the last click or motion replayed
+    int pointer_y = 0;
 };
 NullState state;
 
@@ -53,6 +56,10 @@ int null_next_event(GD_InputEvent *event) {
     state.queue.pop_front();
     if (event->type == GD_EventType::Key || event->type == GD_EventType::Click) {
         state.modifiers = event->key.modifiers;
+    }
+    if (event->type == GD_EventType::Click || event->type == GD_EventType::Motion) {
+        state.pointer_x = event->x;
+        state.pointer_y = event->y;
     }
     return 1;
 }
@@ -104,11 +111,38 @@ int null_open_address(const char *address) {
     return 1;
 }
 
+void null_pointer(int *x, int *y) {
+    *x = state.pointer_x;
+    *y = state.pointer_y;
+}
+
+// It knows no keyboard.
+unsigned null_layout_character(int) {
+    return 0;
+}
+
+uint32_t null_clock() {
+    using namespace std::chrono;
+    return static_cast<uint32_t>(
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
 } // namespace
 
 const GD_Backend gd_null_backend = {
-    "null",    null_start,     null_stop,      null_present,        null_next_event,
-    null_wait, null_set_title, null_modifiers, null_set_text_input, null_open_address,
+    "null",
+    null_start,
+    null_stop,
+    null_present,
+    null_next_event,
+    null_wait,
+    null_set_title,
+    null_modifiers,
+    null_set_text_input,
+    null_open_address,
+    null_pointer,
+    null_clock,
+    null_layout_character,
 };
 
 void GD_NullQueueEvent(const GD_InputEvent &event) {

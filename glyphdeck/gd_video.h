@@ -1,7 +1,8 @@
 // The cell screen: an 80 x 25 buffer of character and attribute bytes, the
-// three built-in fonts, the palette, and the rendering of cells into the SDL
-// window.
+// palette, and the presents that hand the changed cells to the back end.
 #pragma once
+
+#include "glyphdeck/gd_backend.h"
 
 #include <cstdint>
 #include <string>
@@ -35,27 +36,14 @@ struct PaletteEntry {
 };
 extern const PaletteEntry gd_palette[16];
 
-// One built-in bitmap font: 256 glyphs in code page 437 order, each h rows of
-// (w + 7) / 8 bytes, most significant bit leftmost.
-struct TextFont {
-    const uint8_t *data;
-    uint32_t w;
-    uint32_t h;
-};
-
-extern const TextFont gd_small_font;  // 4 x 8
-extern const TextFont gd_normal_font; // 8 x 16
-extern const TextFont gd_large_font;  // 16 x 32
-
-enum class FontChoice { Small, Normal, Large };
-
-// The font rule of start-up, as a pure function so it can be checked case by
-// case: font_env is the value of GLYPHDECK_FONT or none; have_info says
-// whether SDL reported the desktop size; dpi is the screen's horizontal pixels
-// per inch, or -1 when there is no device context.
-FontChoice GD_ChooseFont(const char *font_env, bool have_info, int desktop_w, int desktop_h,
-                         int dpi);
-const TextFont &GD_FontFor(FontChoice choice);
+// The back end the next GD_Start uses; none (the default) lets GD_Start
+// choose one (GD_SelectBackend). Tests put the null back end here.
+void GD_UseBackend(const GD_Backend *backend);
+// The back end of the last GD_Start, or none before the first.
+const GD_Backend *GD_CurrentBackend();
+// The toolkit's one choice of back end (gd_select.cpp): GLYPHDECK_BACKEND
+// names one ("sdl" insists on SDL); otherwise SDL.
+const GD_Backend *GD_SelectBackend();
 
 int GD_Start();
 // After GD_Start failed: one line (ending in a newline) for the user about
@@ -71,27 +59,12 @@ int GD_ScreenBlinks();
 void GD_PresentArea(int x, int y, int w, int h);
 void GD_PresentScreen();
 
-// The font chosen by the last GD_Start (the normal font before any start).
-const TextFont &GD_CurrentFont();
-
-// Marks the whole window as possibly lost, so that the next present of any
-// area renders and pushes every cell of it again.
-void GD_InvalidateScreen();
-
-// The millisecond clock used for blinking and waiting; SDL's by default. A
-// test may install its own (none restores SDL's).
+// The millisecond clock used for blinking and waiting: the back end's (a
+// monotonic clock before the first start). A test may install its own (none
+// restores the default).
 using GD_ClockSource = uint32_t (*)();
 void GD_SetClockSource(GD_ClockSource clock);
 uint32_t GD_Clock();
-
-// Figures about the presents, for tests and benchmarks.
-struct PresentStats {
-    uint64_t cells_rendered;            // cells drawn into the off-screen surface
-    uint64_t pushes;                    // rectangles blitted and pushed to the window
-    int last_x, last_y, last_w, last_h; // last pushed rectangle, in pixels
-};
-const PresentStats &GD_GetPresentStats();
-void GD_ResetPresentStats();
 
 // The screen as text: 25 lines of the characters in UTF-8. Glyph 0 reads as
 // a blank, glyphs 1-31 and 127 as the symbols they show, 128-255 through the

@@ -3,9 +3,18 @@
 #include "glyphdeck/gd_draw.h"
 #include "glyphdeck/gd_input.h"
 #include "glyphdeck/gd_video.h"
-#include "glyphdeck/gd_window.h"
 
 #include <cstring>
+
+namespace {
+// The root of the widgets the pointer may be over: the top window, told by
+// the window stack whenever it changes.
+const Widget *pointer_root = nullptr;
+} // namespace
+
+void GD_SetPointerRoot(const Widget *root) {
+    pointer_root = root;
+}
 
 int GD_FocusAlways(Widget *) {
     return 1;
@@ -124,7 +133,7 @@ int GD_PointerOver(Widget *widget) {
     if (widget == nullptr) {
         return 0;
     }
-    Widget *active = GD_TopWindow();
+    const Widget *active = pointer_root;
     if (active == nullptr) {
         return 0;
     }

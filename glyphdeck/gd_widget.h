@@ -75,5 +75,9 @@ void GD_SetFocusFlag(Widget *widget, int focused);
 void GD_AlignWidget(Widget *widget, int alignment);
 void GD_Arrange(Widget *widget);
 int GD_CanFocus(Widget *widget);
+// 1 when the pointer is over the widget and the widget lies inside the root
+// set with GD_SetPointerRoot (the top window): covered widgets are never
+// under the pointer.
 int GD_PointerOver(Widget *widget);
+void GD_SetPointerRoot(const Widget *root);
 void GD_TintBackground(Widget *widget);

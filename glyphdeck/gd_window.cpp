@@ -3,11 +3,8 @@
 #include "glyphdeck/gd_draw.h"
 #include "glyphdeck/gd_input.h"
 #include "glyphdeck/gd_label.h"
-#include "glyphdeck/gd_platform.h"
 #include "glyphdeck/gd_separator.h"
 #include "glyphdeck/gd_video.h"
-
-#include <SDL.h>
 
 #include <cstdarg>
 #include <cstring>
@@ -195,7 +192,10 @@ void GD_SetHelpPage(Window *window, const char *address) {
 
 void GD_OpenHelpPage(Window *window) {
     if (window != nullptr && window->help_page != nullptr) {
-        GD_PlatformOpenAddress(window->help_page);
+        const GD_Backend *backend = GD_CurrentBackend();
+        if (backend != nullptr) {
+            backend->open_address(window->help_page);
+        }
     }
 }
 
@@ -375,7 +375,10 @@ int GD_WindowInput(Window *window, int key) {
 
 void GD_SetScreenTitle(const char *text) {
     desktop_title = text != nullptr ? text : "";
-    SDL_WM_SetCaption(desktop_title->c_str(), nullptr);
+    const GD_Backend *backend = GD_CurrentBackend();
+    if (backend != nullptr) {
+        backend->set_title(desktop_title->c_str());
+    }
 }
 
 void GD_PushWindow(Window *window) {
@@ -386,6 +389,7 @@ void GD_PushWindow(Window *window) {
         GD_SetFocusFlag(window_stack[window_count - 1], 0);
     }
     window_stack[window_count++] = window;
+    GD_SetPointerRoot(window);
     GD_SetFocusFlag(window, 1);
 }
 
@@ -399,6 +403,7 @@ void GD_PullWindow(Window *window) {
             window_stack[k] = window_stack[k + 1];
         }
         --window_count;
+        GD_SetPointerRoot(GD_TopWindow());
         if (window_count > 0) {
             GD_SetFocusFlag(window_stack[window_count - 1], 1);
         }

@@ -6,6 +6,7 @@
 #include "glyphdeck/gd_editing.h"
 #include "glyphdeck/gd_input.h"
 #include "glyphdeck/gd_label.h"
+#include "glyphdeck/gd_loop.h"
 #include "glyphdeck/gd_separator.h"
 #include "glyphdeck/gd_strut.h"
 #include "glyphdeck/gd_table.h"

@@ -12,6 +12,20 @@ void SdlStop() {
     SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
 }
 
+// SDL queues controller events with the others; the toolkit's SDL back end
+// leaves them there while they are on.
+int SdlNextPress(int *which, int *button) {
+    SDL_Event event;
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_JOYEVENTMASK) > 0) {
+        if (event.type == SDL_JOYBUTTONDOWN) {
+            *which = event.jbutton.which;
+            *button = event.jbutton.button;
+            return 1;
+        }
+    }
+    return 0;
+}
+
 const JoystickOps *current_ops = &sdl_joystick_ops;
 int users = 0;
 
@@ -37,6 +51,7 @@ const JoystickOps sdl_joystick_ops = {
     SDL_JoystickGetHat,
     SDL_JoystickEventState,
     SDL_JoystickUpdate,
+    SdlNextPress,
 };
 
 const JoystickOps &P_Joysticks() {

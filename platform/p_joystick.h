@@ -20,6 +20,11 @@ struct JoystickOps {
     // SDL_ENABLE, SDL_IGNORE or SDL_QUERY; gives the state.
     int (*event_state)(int state);
     void (*update)(); // reads the devices' latest positions
+    // Takes the next button press of an open controller reported while
+    // joystick events are on: 1 with the controller's index and the
+    // button, 0 when none is waiting. Other controller events before it
+    // are dropped.
+    int (*next_press)(int *which, int *button);
 };
 
 extern const JoystickOps sdl_joystick_ops;

@@ -246,11 +246,9 @@ void CalibrateTurn() {
         SU_CalibrateAxis(page.turn_field, page.calibration_button, nullptr);
 }
 
-int DetectionHook(SDL_Event *event, void *) {
-    if (event->type != SDL_JOYBUTTONDOWN)
-        return 0;
-    const int which = event->jbutton.which;
-    const int button = event->jbutton.button;
+// A press of one of the controllers opened for the detection: 1 when it
+// was taken (the window is closed then), 0 when it is not one of theirs.
+int DetectionPress(int which, int button) {
     if (which < 0 || static_cast<size_t>(which) >= page.handles.size() ||
         page.handles[static_cast<size_t>(which)] == nullptr)
         return 0;
@@ -283,6 +281,16 @@ int DetectionHook(SDL_Event *event, void *) {
     return 1;
 }
 
+int DetectionPoll(void *) {
+    int which = 0;
+    int button = 0;
+    while (P_Joysticks().next_press(&which, &button)) {
+        if (DetectionPress(which, button))
+            return 1;
+    }
+    return 0;
+}
+
 void DetectionClosed(Widget *, void *) {
     const JoystickOps &ops = P_Joysticks();
     for (SDL_Joystick *joystick : page.handles) {
@@ -296,7 +304,7 @@ void DetectionClosed(Widget *, void *) {
         P_StopJoysticks();
         page.started = 0;
     }
-    GD_SetRawEventHook(nullptr, nullptr);
+    GD_SetInputPoll(nullptr, nullptr);
     if (!page.detected) {
         // Aborted: a look at the window must not lose a working set-up.
         use_joystick = page.use_before;
@@ -339,7 +347,7 @@ void DetectPressed(Widget *, void *) {
     P_SetJoystickEvents(1);
     Window *window = SU_OpenCalibrationWindow(GD_MakeLabel(su_centre_prompt));
     page.detection_window = window;
-    GD_SetRawEventHook(DetectionHook, nullptr);
+    GD_SetInputPoll(DetectionPoll, nullptr);
     GD_Connect(window, "closed", DetectionClosed, nullptr);
     use_joystick = 0;
     joystick_index = -1;

@@ -131,12 +131,10 @@ void Finish(AxisField *field) {
         done();
 }
 
-int CalibrationHook(SDL_Event *event, void *data) {
-    auto *field = static_cast<AxisField *>(data);
-    if (event->type != SDL_JOYBUTTONDOWN)
-        return 0;
-    const int which = event->jbutton.which;
-    const int button = event->jbutton.button;
+// A button press during the calibration: 1 when it was taken, 0 when it
+// was not the calibration button of the chosen controller (or nothing held
+// could be recognised).
+int CalibrationPress(AxisField *field, int which, int button) {
     if (field->stage == 0) {
         // Only the open controller sends presses; another one's would be
         // read through the wrong handle.
@@ -165,6 +163,17 @@ int CalibrationHook(SDL_Event *event, void *data) {
     return 1;
 }
 
+int CalibrationPoll(void *data) {
+    auto *field = static_cast<AxisField *>(data);
+    int which = 0;
+    int button = 0;
+    while (P_Joysticks().next_press(&which, &button)) {
+        if (CalibrationPress(field, which, button))
+            return 1;
+    }
+    return 0;
+}
+
 // The calibration window's "closed", whichever way it closes. An abort
 // keeps the axis as it was before: half of a two-button axis would put
 // the other direction on button 0.
@@ -178,7 +187,7 @@ void CalibrationClosed(Widget *, void *data) {
     field->uncentered.shrink_to_fit();
     SU_CloseChosenJoystick(field->joystick);
     field->joystick = nullptr;
-    GD_SetRawEventHook(nullptr, nullptr);
+    GD_SetInputPoll(nullptr, nullptr);
     field->calibration_window = nullptr;
     field->prompt_label = nullptr;
 }
@@ -265,6 +274,6 @@ void SU_CalibrateAxis(AxisField *field, int button, SU_CalibrationDone on_done) 
     }
     ShowStage(field, field->stage);
     GD_Connect(window, "closed", CalibrationClosed, field);
-    GD_SetRawEventHook(CalibrationHook, field);
+    GD_SetInputPoll(CalibrationPoll, field);
     field->on_done = on_done;
 }

@@ -21,11 +21,13 @@ bool AlwaysRun(const int *variable) {
     return variable == &joyb_speed && *variable >= SU_ALWAYS_RUN;
 }
 
-int CaptureHook(SDL_Event *event, void *data) {
+// The first button pressed on any open controller is the new button.
+int CapturePoll(void *data) {
     auto *capture = static_cast<ButtonCapture *>(data);
-    if (event->type != SDL_JOYBUTTONDOWN)
+    int which = 0;
+    int physical = 0;
+    if (!P_Joysticks().next_press(&which, &physical))
         return 0;
-    const int physical = event->jbutton.button;
 
     SU_RenumberVirtualButtons();
     int virtual_button = -1;
@@ -52,7 +54,7 @@ void CaptureClosed(Widget *, void *data) {
     auto *capture = static_cast<ButtonCapture *>(data);
     SU_CloseChosenJoystick(capture->joystick);
     capture->joystick = nullptr;
-    GD_SetRawEventHook(nullptr, nullptr);
+    GD_SetInputPoll(nullptr, nullptr);
     capture->prompt_window = nullptr;
 }
 
@@ -66,7 +68,7 @@ void StartCapture(ButtonCapture *capture) {
     capture->joystick = joystick;
     capture->prompt_window =
         GD_ShowMessage(nullptr, "%s", "Press the new button on the controller...");
-    GD_SetRawEventHook(CaptureHook, capture);
+    GD_SetInputPoll(CapturePoll, capture);
     GD_Connect(capture->prompt_window, "closed", CaptureClosed, capture);
     P_SetJoystickEvents(1);
 }

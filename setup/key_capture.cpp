@@ -1,9 +1,5 @@
 #include "setup/key_capture.h"
 
-#include <SDL.h>
-
-#include <cstring>
-
 #include "config/m_config.h"
 #include "glyphdeck/glyphdeck.h"
 #include "platform/p_keyboard.h"
@@ -17,9 +13,7 @@ namespace {
 struct Capture {
     KeyCapture *widget = nullptr;
     Window *box = nullptr;
-    int last_sym = 0;
-    int last_hardware_code = 0;
-    int evdev = 0;
+    GD_KeyRecord last_key{}; // the last key press, as the back end saw it
 };
 Capture capture;
 
@@ -78,40 +72,36 @@ void TakeKey(int code) {
     GD_DismissWindow(capture.box);
 }
 
-// Remembers the SDL event of every key press, so that the listener can take
-// a key by its position. A press that raw-key input gives no code never
-// reaches the listener: it is taken here.
-int RememberKey(SDL_Event *event, void *) {
-    if (event->type != SDL_KEYDOWN)
+// Remembers every key press, so that the listener can take a key by its
+// position. A press that raw-key input gives no code never reaches the
+// listener: it is taken here.
+int RememberKey(const GD_KeyRecord *key, int code, void *) {
+    if (key->pressed == 0)
         return 0;
-    int sym;
-    static_assert(sizeof(sym) == sizeof(event->key.keysym.sym));
-    std::memcpy(&sym, &event->key.keysym.sym, sizeof sym);
-    capture.last_sym = sym;
-    capture.last_hardware_code = event->key.keysym.scancode;
-    if (GD_RawKeyCode(sym) != 0)
+    capture.last_key = *key;
+    if (code != 0)
         return 0;
-    TakeKey(SU_CapturedKeyCode(sym, capture.last_hardware_code, 0, capture.evdev, ByPosition()));
+    TakeKey(SU_CapturedKeyCode(*key, 0, ByPosition()));
     return 1;
 }
 
 int CaptureKey(Window *, int key, void *) {
     if (key == KEY_ESC)
         return 0; // the box's own "Close" action ends the capture
-    TakeKey(SU_CapturedKeyCode(capture.last_sym, capture.last_hardware_code, key, capture.evdev,
-                               ByPosition()));
+    TakeKey(SU_CapturedKeyCode(capture.last_key, key, ByPosition()));
     return 1;
 }
 
 // What a key input shows for its key: by the player's layout where keys
-// are stored by position and the display tells the layout.
+// are stored by position (the toolkit gives no character where it cannot
+// tell the layout).
 unsigned (*FieldLayout())(int) {
-    return ByPosition() && P_KeyCodesArePcScanCodes() ? P_LayoutCharacter : nullptr;
+    return ByPosition() ? GD_LayoutCharacter : nullptr;
 }
 
 void EndCapture(Widget *, void *) {
     P_ReleaseKeyboard();
-    GD_SetRawEventHook(nullptr, nullptr);
+    GD_SetRawKeyHook(nullptr, nullptr);
     GD_SetUnicodeInput(1);
     capture = Capture{};
 }
@@ -119,10 +109,10 @@ void EndCapture(Widget *, void *) {
 void StartCapture(KeyCapture *widget) {
     widget->check_conflicts = SU_CheckConflictsNow();
     Window *box = GD_ShowMessage(nullptr, "%s", SU_KEY_PROMPT);
-    capture = Capture{widget, box, 0, 0, P_KeyCodesArePcScanCodes()};
+    capture = Capture{widget, box, GD_KeyRecord{}};
     GD_HookWindowKeys(box, CaptureKey, widget);
     GD_SetUnicodeInput(0);
-    GD_SetRawEventHook(RememberKey, nullptr);
+    GD_SetRawKeyHook(RememberKey, nullptr);
     // Only the keyboard, and never waiting: when another client holds a
     // grab the capture goes on without one.
     P_GrabKeyboard();
@@ -165,14 +155,14 @@ KeyCapture *SU_MakeKeyCapture(int32_t *variable) {
     return input;
 }
 
-int SU_CapturedKeyCode(int sym, int hardware_code, int code, int evdev, int by_position) {
-    const int scancode = evdev ? hardware_code - 8 : 0;
-    const bool translated = GD_RawKeyIsTranslated(sym) != 0;
+int SU_CapturedKeyCode(const GD_KeyRecord &key, int code, int by_position) {
+    const int scancode = key.scancode;
+    const bool translated = key.translated != 0;
     if (by_position && InTypingBlock(scancode) && !translated) {
         // The key beside left Shift has a place but no key code: refused.
         return scancode_key_table[scancode];
     }
-    const bool untranslated = sym >= 128 && !translated;
+    const bool untranslated = key.symbol >= 128 && !translated;
     if (!untranslated && HasScanCode(code))
         return code;
     // By position: the typing block only, and only where the table gives

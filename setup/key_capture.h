@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "glyphdeck/gd_backend.h"
 #include "glyphdeck/gd_widget.h"
 
 struct KeyCapture : Widget {
@@ -21,17 +22,17 @@ inline constexpr const char *SU_KEY_REFUSED = "That key cannot be bound.\nPress 
 // key while check_conflicts was 1.
 KeyCapture *SU_MakeKeyCapture(int32_t *variable);
 
-// The key code a capture stores for a key press, given the SDL key symbol
-// and hardware key code of the press, the code the toolkit's raw-key input
-// made of it, whether the display's key codes are the PC scan codes plus 8,
-// and whether keys are stored by their position ("vanilla_keyboard_mapping"
-// 1). By position, a key of the main typing block is stored as the key at
-// that place of a US keyboard, whatever the layout prints on it. Otherwise,
+// The key code a capture stores for a key press, given the press as the
+// back end saw it (its symbol, whether raw-key input translated it, its
+// place as a PC scan code or 0 where the back end cannot know it), the code
+// the toolkit's raw-key input made of it, and whether keys are stored by
+// their position ("vanilla_keyboard_mapping" 1). By position, a key of the main typing block is
+// stored as the key at that place of a US keyboard, whatever the layout prints on it. Otherwise,
 // and for the keypad and the special keys, keys the configuration files can
 // hold keep their code; a key that raw-key input does not translate, or
 // whose code no scan code stands for, is taken by its position in the
 // typing block. 0: the key cannot be bound.
-int SU_CapturedKeyCode(int sym, int hardware_code, int code, int evdev, int by_position);
+int SU_CapturedKeyCode(const GD_KeyRecord &key, int code, int by_position);
 
 // The text a key input shows for a key code, 0 being "(none)". With
 // `character_at` (the position rule) a key of the typing block shows the

@@ -2,7 +2,7 @@
 
 #include "glyphdeck/gd_draw.h"
 #include "glyphdeck/gd_keys.h"
-#include "glyphdeck/gd_platform.h"
+#include "glyphdeck/gd_desktop.h"
 #include "glyphdeck/gd_video.h"
 #include "glyphdeck/term/gd_term_keys.h"
 #include "glyphdeck/term/gd_terminfo.h"
@@ -924,11 +924,37 @@ int term_open_address(const char *address) {
     return 1;
 }
 
+// The cell of the last mouse report (none before one: off the screen).
+void term_pointer(int *x, int *y) {
+    *x = pointer_x;
+    *y = pointer_y;
+}
+
+uint32_t term_clock() {
+    return static_cast<uint32_t>(now_ms());
+}
+
+// A terminal sends characters, not keys: it cannot tell a key's place.
+unsigned term_layout_character(int) {
+    return 0;
+}
+
 } // namespace
 
 const GD_Backend gd_term_backend = {
-    "terminal", term_start,     term_stop,      term_present,        term_next_event,
-    term_wait,  term_set_title, term_modifiers, term_set_text_input, term_open_address,
+    "terminal",
+    term_start,
+    term_stop,
+    term_present,
+    term_next_event,
+    term_wait,
+    term_set_title,
+    term_modifiers,
+    term_set_text_input,
+    term_open_address,
+    term_pointer,
+    term_clock,
+    term_layout_character,
 };
 
 void GD_TermUseDescriptors(int in, int out_descriptor) {

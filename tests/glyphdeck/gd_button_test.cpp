@@ -1,11 +1,11 @@
 #include "gd_test_support.h"
 
+using gdtest::NullToolkitTest;
 using gdtest::Text;
-using gdtest::ToolkitTest;
 
 namespace {
 
-class ButtonTest : public ToolkitTest {};
+class ButtonTest : public NullToolkitTest {};
 
 int presses = 0;
 void Count(Widget *, void *data) {

@@ -3,11 +3,11 @@
 
 #include <string>
 
-using gdtest::ToolkitTest;
+using gdtest::NullToolkitTest;
 
 namespace {
 
-class ClippedEdgeTest : public ToolkitTest {};
+class ClippedEdgeTest : public NullToolkitTest {};
 
 TEST_F(ClippedEdgeTest, TextAtTheLastCellNeverScrollsTheScreen) {
     struct Case {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-using gdtest::ToolkitTest;
+using gdtest::NullToolkitTest;
 
 namespace {
 
@@ -10,7 +10,7 @@ int Char(int x, int y) {
     return GD_CellCharacter(x, y);
 }
 
-class DrawTest : public ToolkitTest {};
+class DrawTest : public NullToolkitTest {};
 
 TEST_F(DrawTest, WriteCharAtTheLastCellScrollsTheScreen) {
     GD_SetCursor(5, 1);

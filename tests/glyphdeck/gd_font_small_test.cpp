@@ -1,6 +1,6 @@
 // The small font's drawings: double lines join up, and look-alike glyphs
 // can be told apart.
-#include "glyphdeck/gd_video.h"
+#include "glyphdeck/sdl/gd_sdl.h"
 
 #include <gtest/gtest.h>
 

@@ -195,26 +195,63 @@ TEST_F(InputTest, QuitIsEscapeAndOtherEventsAreDropped) {
     EXPECT_EQ(GD_NextInput(), -1);
 }
 
-int seen_hook = 0;
-int ConsumeKeys(SDL_Event *event, void *data) {
-    ++*static_cast<int *>(data);
-    return event->type == SDL_KEYDOWN;
+// An input source of the program's own is asked before the back end at
+// every look for input, and what it takes counts as input.
+int polls = 0;
+int PollTakes(void *takes) {
+    ++polls;
+    return *static_cast<int *>(takes);
 }
 
-TEST_F(InputTest, RawHookSeesEveryEventFirst) {
-    seen_hook = 0;
-    GD_SetRawEventHook(ConsumeKeys, &seen_hook);
-    PushKey(SDLK_x, 'x', false);
-    gdtest::PushButton(1);
-    EXPECT_EQ(GD_NextInput(), GD_CLICK_LEFT);
-    EXPECT_EQ(seen_hook, 2);
-    GD_SetRawEventHook(nullptr, nullptr);
-    PushKey(SDLK_x, 'x', false);
+TEST_F(InputTest, AnInputPollIsAskedAtEveryLookBeforeTheBackEnd) {
+    polls = 0;
+    int takes = 0;
+    GD_SetInputPoll(PollTakes, &takes);
+    PushKey(SDLK_x, 'x');
     EXPECT_EQ(GD_NextInput(), 'x');
-    EXPECT_EQ(seen_hook, 2);
-    gdtest::PushKeyUp(SDLK_x);
-    gdtest::PushKeyUp(SDLK_x);
+    EXPECT_EQ(GD_NextInput(), -1);
+    EXPECT_EQ(polls, 2);
+    GD_InputArrived();
+    takes = 1;
+    EXPECT_EQ(GD_NextInput(), -1);
+    EXPECT_TRUE(GD_InputArrived()) << "what the poll took is input for the redraw";
+    GD_SetInputPoll(nullptr, nullptr);
+    EXPECT_EQ(GD_NextInput(), -1);
+    EXPECT_EQ(polls, 3);
+}
+
+// The raw key hook gets the toolkit's own record of every press and release:
+// the SDL symbol, whether raw-key input has a code of its own for it, the
+// modifiers held, and no position where the display cannot tell it.
+std::vector<GD_KeyRecord> keys_seen;
+int RecordKeys(const GD_KeyRecord *key, int, void *consume) {
+    keys_seen.push_back(*key);
+    return key->symbol == SDLK_y && consume != nullptr;
+}
+
+TEST_F(InputTest, RawKeyHookSeesTheBackEndsRecordOfEveryKey) {
+    keys_seen.clear();
+    int consume = 1;
+    GD_SetRawKeyHook(RecordKeys, &consume);
+    PushKey(SDLK_LSHIFT, 0, false);
+    PushKey(SDLK_x, 'X');
+    PushKey(SDLK_y, 'Y');
+    PushKey(SDLK_KP8, '8');
+    gdtest::PushButton(1);
+    EXPECT_EQ(DrainInput(), (std::vector<int>{KEY_SHIFT, 'X', '8', GD_CLICK_LEFT}))
+        << "the press the hook consumed gives no code";
+    GD_SetRawKeyHook(nullptr, nullptr);
+    gdtest::PushKeyUp(SDLK_LSHIFT);
     DrainInput();
+    ASSERT_EQ(keys_seen.size(), 7u) << "presses and releases, no click";
+    EXPECT_EQ(keys_seen[1].symbol, SDLK_x);
+    EXPECT_EQ(keys_seen[1].pressed, 1);
+    EXPECT_EQ(keys_seen[1].modifiers, GD_MOD_SHIFT);
+    EXPECT_EQ(keys_seen[1].translated, 0);
+    EXPECT_EQ(keys_seen[1].scancode, 0) << "the dummy driver knows no positions";
+    EXPECT_EQ(keys_seen[2].pressed, 0);
+    EXPECT_EQ(keys_seen[5].symbol, SDLK_KP8);
+    EXPECT_EQ(keys_seen[5].translated, 1);
 }
 
 TEST(KeyNameTest, NamesCharactersAndNumbers) {

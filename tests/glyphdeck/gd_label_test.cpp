@@ -1,11 +1,11 @@
 #include "gd_test_support.h"
 
+using gdtest::NullToolkitTest;
 using gdtest::Text;
-using gdtest::ToolkitTest;
 
 namespace {
 
-class LabelTest : public ToolkitTest {};
+class LabelTest : public NullToolkitTest {};
 
 TEST_F(LabelTest, LinesAndWidth) {
     Label *l = GD_MakeLabel("abc\nfghij");

@@ -1,5 +1,5 @@
 // Which SDL key symbols raw-key input translates through its own tables.
-#include "glyphdeck/gd_input.h"
+#include "glyphdeck/sdl/gd_sdl.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 #include "gd_test_support.h"
 
 using gdtest::Attrs;
+using gdtest::NullToolkitTest;
 using gdtest::Text;
-using gdtest::ToolkitTest;
 
 namespace {
 
-class SeparatorTest : public ToolkitTest {};
+class SeparatorTest : public NullToolkitTest {};
 
 TEST_F(SeparatorTest, RuleJoinsTheFrameAndShowsItsHeading) {
     Window *w = GD_OpenWindow(nullptr);

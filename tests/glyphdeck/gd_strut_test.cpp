@@ -1,10 +1,10 @@
 #include "gd_test_support.h"
 
-using gdtest::ToolkitTest;
+using gdtest::NullToolkitTest;
 
 namespace {
 
-class StrutTest : public ToolkitTest {};
+class StrutTest : public NullToolkitTest {};
 
 TEST_F(StrutTest, WidensItsColumnAndDrawsNothing) {
     Window *w = GD_OpenWindow(nullptr);

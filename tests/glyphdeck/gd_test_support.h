@@ -1,9 +1,11 @@
 // Shared fixture and helpers of the toolkit's tests: a started toolkit on
-// SDL's dummy video driver, input pushed through SDL's real event queue, and
+// SDL's dummy video driver (the SDL back end), input pushed through SDL's real event queue, and
 // the screen read back as text.
 #pragma once
 
+#include "glyphdeck/gd_null_backend.h"
 #include "glyphdeck/glyphdeck.h"
+#include "glyphdeck/sdl/gd_sdl.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -153,6 +155,26 @@ inline void ReleaseAllModifiers() {
     DrainInput();
 }
 
+// What every toolkit fixture starts from: no clip area left pushed by a
+// test that failed half-way, grey on black.
+inline void StartFromScratch() {
+    GD_ClipPop();
+    GD_SetInk(PAL_GREY);
+    GD_SetPaper(PAL_BLACK, 0);
+}
+
+// Undoes what a test may have left behind, and stops the toolkit.
+inline void StopAndForget() {
+    CloseAllWindows();
+    DrainInput();
+    GD_SetUnicodeInput(1);
+    GD_SetRawKeyHook(nullptr, nullptr);
+    GD_SetInputPoll(nullptr, nullptr);
+    GD_SetTicker(nullptr, nullptr, 0);
+    GD_SetClockSource(nullptr);
+    GD_Stop();
+}
+
 // A started toolkit with an empty desktop, stopped again afterwards.
 class ToolkitTest : public ::testing::Test {
   protected:
@@ -160,18 +182,32 @@ class ToolkitTest : public ::testing::Test {
         ASSERT_EQ(GD_Start(), 1);
         MovePointerToCell(0, 12);
         DrainInput();
-        GD_ClipPop(); // a test that failed half-way may have left one pushed
-        GD_SetInk(PAL_GREY);
-        GD_SetPaper(PAL_BLACK, 0);
+        StartFromScratch();
+    }
+    void TearDown() override { StopAndForget(); }
+};
+
+// The same on the null back end, for the tests that need neither SDL's
+// event queue nor a display: input is replayed from GD_NullQueue*, and the
+// pointer rests at (0, 12) as in ToolkitTest.
+class NullToolkitTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        GD_UseBackend(&gd_null_backend);
+        ASSERT_EQ(GD_Start(), 1);
+        GD_NullReset();
+        GD_InputEvent rest{};
+        rest.type = GD_EventType::Motion;
+        rest.x = 0;
+        rest.y = 12;
+        GD_NullQueueEvent(rest);
+        DrainInput();
+        StartFromScratch();
     }
     void TearDown() override {
-        CloseAllWindows();
-        DrainInput();
-        GD_SetUnicodeInput(1);
-        GD_SetRawEventHook(nullptr, nullptr);
-        GD_SetTicker(nullptr, nullptr, 0);
-        GD_SetClockSource(nullptr);
-        GD_Stop();
+        StopAndForget();
+        GD_UseBackend(nullptr);
+        GD_NullReset();
     }
 };
 

@@ -3,7 +3,7 @@
 #include "gd_test_support.h"
 #include "support/xvfb.h"
 
-#include "glyphdeck/gd_platform.h"
+#include "glyphdeck/sdl/gd_sdl_platform.h"
 
 #include <csignal>
 #include <cstdlib>

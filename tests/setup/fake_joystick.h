@@ -111,9 +111,15 @@ inline void Update() {
         c.fresh = false;
 }
 
+// Presses reach SDL's queue as SDL's own would, so SDL's own reader takes
+// them.
+inline int NextPress(int *which, int *button) {
+    return sdl_joystick_ops.next_press(which, button);
+}
+
 inline const JoystickOps ops = {
-    Start,      Stop,    Count, Open,   Close, Name,       NumAxes,
-    NumButtons, NumHats, Axis,  Button, Hat,   EventState, Update,
+    Start,   Stop, Count,  Open, Close,      Name,   NumAxes,   NumButtons,
+    NumHats, Axis, Button, Hat,  EventState, Update, NextPress,
 };
 
 // Presses (and holds) button `button` of controller `index`; its event

@@ -6,6 +6,7 @@
 
 #include "config/m_config.h"
 #include "config/m_controls.h"
+#include "glyphdeck/sdl/gd_sdl.h"
 #include "setup/keyboard.h"
 #include "setup/page_support.h"
 
@@ -18,6 +19,17 @@ namespace {
 // X key codes of an evdev server are the PC scan code plus 8.
 constexpr int X(int scancode) {
     return scancode + 8;
+}
+
+// A press as the SDL back end reports it: the position only where the key
+// codes are evdev ones.
+GD_KeyRecord Reported(int sym, int hardware_code, int evdev) {
+    GD_KeyRecord key{};
+    key.symbol = sym;
+    key.scancode = evdev && hardware_code > 8 ? hardware_code - 8 : 0;
+    key.translated = static_cast<uint8_t>(GD_RawKeyIsTranslated(sym));
+    key.pressed = 1;
+    return key;
 }
 
 // Keys stored by their position ("vanilla_keyboard_mapping" 1) or by the
@@ -64,8 +76,9 @@ TEST(KeyCaptureCode, ByPositionInTheTypingBlockByCharacterElsewhereOrRefused) {
         {"no evdev key codes: no position to fall back on", 189, X(41), 189, 0, POSITION, 0},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(SU_CapturedKeyCode(c.sym, c.hardware_code, c.code, c.evdev, c.by_position),
-                  c.expected)
+        EXPECT_EQ(
+            SU_CapturedKeyCode(Reported(c.sym, c.hardware_code, c.evdev), c.code, c.by_position),
+            c.expected)
             << c.what;
 }
 
@@ -74,14 +87,15 @@ TEST(KeyCaptureCode, ByPositionTwoKeysOfTheTypingBlockNeverShareACode) {
     // key keeps the code of its character.
     int place_of[256] = {};
     for (int scancode = 2; scancode <= 57; ++scancode) {
-        const int code = SU_CapturedKeyCode(223, X(scancode), 223, 1, POSITION);
+        const int code = SU_CapturedKeyCode(Reported(223, X(scancode), 1), 223, POSITION);
         if (code == 0)
             continue;
         EXPECT_EQ(place_of[code], 0) << scancode << " and " << place_of[code];
         place_of[code] = scancode;
         const int us = scancode_key_table[scancode];
         if (us > 0 && us < 128 && !GD_RawKeyIsTranslated(us)) {
-            EXPECT_EQ(SU_CapturedKeyCode(us, X(scancode), us, 1, POSITION), us) << scancode;
+            EXPECT_EQ(SU_CapturedKeyCode(Reported(us, X(scancode), 1), us, POSITION), us)
+                << scancode;
         }
     }
 }
@@ -92,7 +106,7 @@ TEST(KeyCaptureCode, EveryCodeItStoresReadsBackAsItself) {
     for (int by_position : {POSITION, NATIVE}) {
         for (int hw = 0; hw < 256; ++hw) {
             for (int sym : {0, int{'+'}, 160, 189, 223, 300, 313}) {
-                const int code = SU_CapturedKeyCode(sym, hw, sym, 1, by_position);
+                const int code = SU_CapturedKeyCode(Reported(sym, hw, 1), sym, by_position);
                 if (code == 0)
                     continue;
                 bool found = false;
@@ -131,13 +145,20 @@ TEST(KeyCaptureText, TheLayoutsCharacterAtTheKeysPlaceOrTheUsName) {
         const char *shown;
     };
     const Case cases[] = {
-        {0, GermanLayout, "(none)"},  {']', GermanLayout, "+"},      {'-', GermanLayout, "ß"},
-        {'/', GermanLayout, "MINUS"}, {'y', GermanLayout, "Z"},      {';', GermanLayout, "Ö"},
-        {'\'', GermanLayout, "Ä"},    {'=', GermanLayout, "EQUALS"}, // the layout prints nothing
-                                                                     // there
-        {KEY_UP, GermanLayout, "UP"}, {'+', GermanLayout, "+"}, // keypad plus: not in the typing
-                                                                // block
-        {']', nullptr, "]"},          {'-', nullptr, "MINUS"},
+        {0, GermanLayout, "(none)"},
+        {']', GermanLayout, "+"},
+        {'-', GermanLayout, "ß"},
+        {'/', GermanLayout, "MINUS"},
+        {'y', GermanLayout, "Z"},
+        {';', GermanLayout, "Ö"},
+        {'\'', GermanLayout, "Ä"},
+        {'=', GermanLayout, "EQUALS"}, // the layout prints nothing
+                                       // there
+        {KEY_UP, GermanLayout, "UP"},
+        {'+', GermanLayout, "+"}, // keypad plus: not in the typing
+                                  // block
+        {']', nullptr, "]"},
+        {'-', nullptr, "MINUS"},
     };
     for (const Case &c : cases) {
         char text[20];

@@ -3,7 +3,7 @@
 // Glyphs: drawn for this size in tools/fonts/small-4x8.txt; part of this program, under its
 // licence (GPL-2).
 
-#include "glyphdeck/gd_video.h"
+#include "glyphdeck/sdl/gd_sdl.h"
 
 namespace {
 

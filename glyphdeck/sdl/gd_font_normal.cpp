@@ -3,7 +3,7 @@
 // Glyphs: default8x16.psf.gz of Debian's console-data package, by H. Peter Anvin, under the GNU
 // General Public License version 2.
 
-#include "glyphdeck/gd_video.h"
+#include "glyphdeck/sdl/gd_sdl.h"
 
 namespace {
 

@@ -1,11 +1,12 @@
-#include "glyphdeck/gd_platform.h"
+#include "glyphdeck/sdl/gd_sdl_platform.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XKBstr.h>
 
-#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
@@ -13,7 +14,6 @@
 #include <string>
 #include <pthread.h>
 #include <sys/types.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -33,6 +33,20 @@ std::string NoDisplayHint() {
     }
     return std::string("The X display \"") + display + "\" could not be opened.\n";
 }
+
+// The answer of GD_PlatformKeyCodesArePcScanCodes for the display it was
+// asked on: the key fields ask at every draw, and the question costs a
+// round trip.
+Display *evdev_display = nullptr;
+int evdev_answer = 0;
+
+// SDL's window on an X display, or false.
+bool x11_window(SDL_SysWMinfo *info) {
+    SDL_VERSION(&info->version);
+    return SDL_GetWMInfo(info) > 0 && info->subsystem == SDL_SYSWM_X11 &&
+           info->info.x11.display != nullptr;
+}
+
 } // namespace
 
 int GD_PlatformStartVideo() {
@@ -154,25 +168,64 @@ int GD_PlatformDisplayFd() {
     return -1;
 }
 
-void GD_PlatformOpenAddress(const char *address) {
-    // Everything the children need is prepared before forking.
-    char program[] = "xdg-open";
-    char *argv[] = {program, const_cast<char *>(address), nullptr};
-    const pid_t middle = fork();
-    if (middle < 0) {
-        return;
+int GD_PlatformKeyCodesArePcScanCodes() {
+    SDL_SysWMinfo info;
+    if (!x11_window(&info)) {
+        return 0;
     }
-    if (middle == 0) {
-        // The middle child starts the opener and ends at once, so that the
-        // opener is adopted by init and nobody has to wait for it.
-        const pid_t opener = fork();
-        if (opener == 0) {
-            execvp(program, argv);
-            _exit(127);
+    if (info.info.x11.display == evdev_display) {
+        return evdev_answer;
+    }
+    info.info.x11.lock_func();
+    Display *display = info.info.x11.display;
+    int result = 0;
+    XkbDescPtr keyboard = XkbAllocKeyboard();
+    if (keyboard != nullptr) {
+        keyboard->dpy = display;
+        if (XkbGetNames(display, XkbKeycodesNameMask, keyboard) == Success &&
+            keyboard->names != nullptr && keyboard->names->keycodes != None) {
+            char *name = XGetAtomName(display, keyboard->names->keycodes);
+            if (name != nullptr) {
+                result = std::strncmp(name, "evdev", 5) == 0 ? 1 : 0;
+                XFree(name);
+            }
         }
-        _exit(opener < 0 ? 1 : 0);
+        XkbFreeKeyboard(keyboard, 0, True);
     }
-    int status = 0;
-    while (waitpid(middle, &status, 0) < 0 && errno == EINTR) {
+    info.info.x11.unlock_func();
+    evdev_display = display;
+    evdev_answer = result;
+    return result;
+}
+
+unsigned GD_PlatformLayoutCharacter(int scancode) {
+    SDL_SysWMinfo info;
+    if (scancode <= 0 || scancode > 247 || !GD_PlatformKeyCodesArePcScanCodes() ||
+        !x11_window(&info)) {
+        return 0;
     }
+    info.info.x11.lock_func();
+    Display *display = info.info.x11.display;
+    const auto keycode = static_cast<KeyCode>(scancode + 8);
+    // The layout in use is the keyboard's group now: the player may have
+    // switched from the first. A key without symbols in that group shows
+    // those of the first.
+    XkbStateRec state;
+    const int group = XkbGetState(display, XkbUseCoreKbd, &state) == Success ? state.group : 0;
+    // Xlib keeps the keyboard map itself on the client side after the first
+    // call.
+    KeySym sym = XkbKeycodeToKeysym(display, keycode, group, 0);
+    if (sym == NoSymbol && group != 0) {
+        sym = XkbKeycodeToKeysym(display, keycode, 0, 0);
+    }
+    info.info.x11.unlock_func();
+    // Latin-1 key symbols are their code points; others carry one with a
+    // flag. Dead keys and the older symbol sets give no character.
+    if ((sym >= 0x20 && sym <= 0x7e) || (sym >= 0xa0 && sym <= 0xff)) {
+        return static_cast<unsigned>(sym);
+    }
+    if ((sym & 0xff000000UL) == 0x01000000UL) {
+        return static_cast<unsigned>(sym & 0x00ffffffUL);
+    }
+    return 0;
 }

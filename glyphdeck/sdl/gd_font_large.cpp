@@ -5,7 +5,7 @@
 // SIL Open Font License, Version 1.1 (see tools/fonts/OFL-1.1-Terminus.txt); the glyphs it
 // lacks are drawn in tools/fonts/large-extra-16x32.txt.
 
-#include "glyphdeck/gd_video.h"
+#include "glyphdeck/sdl/gd_sdl.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/p_keyboard.h"
+#include "glyphdeck/sdl/gd_sdl_platform.h"
 #include "support/xvfb.h"
 
 namespace {
@@ -41,7 +41,7 @@ int CharacterAtRightBracket(const std::string &display) {
         setenv("SDL_VIDEODRIVER", "x11", 1);
         if (SDL_Init(SDL_INIT_VIDEO) != 0 || SDL_SetVideoMode(64, 64, 0, 0) == nullptr)
             _exit(255);
-        const unsigned c = P_LayoutCharacter(27);
+        const unsigned c = GD_PlatformLayoutCharacter(27);
         SDL_Quit();
         _exit(c < 255 ? static_cast<int>(c) : 254);
     }

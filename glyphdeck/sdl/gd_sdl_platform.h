@@ -1,5 +1,6 @@
-// The toolkit's hooks into the POSIX desktop: the screen's pixel density, the
-// display connection to wait on, and opening an address in the browser.
+// The SDL back end's hooks into the X desktop: the screen's pixel density,
+// the display connection to wait on, and the keyboard's key codes and
+// layout.
 #pragma once
 
 // Starts SDL's video subsystem (the SDL_InitSubSystem result). With no
@@ -28,6 +29,13 @@ int GD_ParseXftDpi(const char *resources);
 // has none to wait on (the dummy driver, for instance).
 int GD_PlatformDisplayFd();
 
-// Hands the address to xdg-open in a detached grandchild process, without a
-// shell; waits only for the short-lived middle child.
-void GD_PlatformOpenAddress(const char *address);
+// 1 when the display's key codes are the evdev ones, that is, the PC scan
+// code plus 8 for the keys of the main block; 0 otherwise or without a
+// display.
+int GD_PlatformKeyCodesArePcScanCodes();
+
+// The character the key at PC scan code `scancode` types without a modifier
+// in the keyboard layout the display uses now: a Unicode code point; 0 when
+// the layout gives that place no character (a dead key, say), when the
+// display's key codes are not the PC scan codes plus 8, or without a display.
+unsigned GD_PlatformLayoutCharacter(int scancode);

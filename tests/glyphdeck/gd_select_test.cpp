@@ -1,0 +1,57 @@
+// The toolkit's one choice of back end: SDL unless GLYPHDECK_BACKEND names
+// another, and "sdl" insists on it.
+#include "glyphdeck/gd_video.h"
+#include "glyphdeck/sdl/gd_sdl.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+namespace {
+
+// Sets GLYPHDECK_BACKEND (none: unsets it) for the life of the object.
+class BackendVariable {
+  public:
+    explicit BackendVariable(const char *value) {
+        if (const char *old = std::getenv("GLYPHDECK_BACKEND")) {
+            saved_ = old;
+        }
+        if (value != nullptr) {
+            setenv("GLYPHDECK_BACKEND", value, 1);
+        } else {
+            unsetenv("GLYPHDECK_BACKEND");
+        }
+    }
+    ~BackendVariable() {
+        if (saved_) {
+            setenv("GLYPHDECK_BACKEND", saved_->c_str(), 1);
+        } else {
+            unsetenv("GLYPHDECK_BACKEND");
+        }
+    }
+
+  private:
+    std::optional<std::string> saved_;
+};
+
+TEST(BackendChoice, SdlUnlessAnotherIsNamed) {
+    for (const char *value : {static_cast<const char *>(nullptr), "sdl", "", "SDL", "nonesuch"}) {
+        BackendVariable set(value);
+        EXPECT_EQ(GD_SelectBackend(), &gd_sdl_backend) << (value != nullptr ? value : "(unset)");
+    }
+    EXPECT_STREQ(gd_sdl_backend.name, "sdl");
+}
+
+TEST(BackendChoice, TheStartUsesTheBackEndItWasGiven) {
+    BackendVariable set("sdl");
+    GD_UseBackend(&gd_sdl_backend);
+    ASSERT_EQ(GD_Start(), 1);
+    EXPECT_EQ(GD_CurrentBackend(), &gd_sdl_backend);
+    EXPECT_EQ(GD_StartFailureHint(), nullptr);
+    GD_Stop();
+    GD_UseBackend(nullptr);
+}
+
+} // namespace
