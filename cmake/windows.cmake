@@ -52,6 +52,7 @@ quillane_windows_left_out("X11: pixel density, display, keyboard, keyboard grab"
 quillane_windows_left_out("the browser is started with fork and xdg-open" glyphdeck/gd_desktop.cpp)
 quillane_windows_left_out("the game is found with faccessat" multiplayer/launch.cpp)
 quillane_windows_left_out("BSD sockets and the resolver" net/net_query.cpp net/net_resolve.cpp)
+quillane_windows_left_out("watches the query engine's socket descriptors, which are handles on Windows" multiplayer/mp_join.cpp)
 quillane_windows_left_out("SDL_net is not built for Windows" net/net_sdl.cpp)
 quillane_windows_left_out("the character set conversion is iconv" platform/p_charset.cpp)
 quillane_windows_left_out("processes are started with posix_spawn" platform/p_process.cpp)
@@ -67,7 +68,7 @@ quillane_windows_left_out("tests the units above; the test helpers are POSIX (fo
 quillane_windows_left_out("tests units left out above"
   tests/common/m_misc_test.cpp tests/net/net_query_test.cpp tests/net/net_query_deadline_test.cpp
   tests/net/net_sdl_test.cpp tests/platform/p_charset_test.cpp tests/platform/p_file_test.cpp
-  tests/platform/p_process_test.cpp tests/platform/p_journal_test.cpp)
+  tests/platform/p_process_test.cpp tests/platform/p_journal_test.cpp tests/platform/p_state_test.cpp)
 quillane_windows_left_out("the test helpers are POSIX (fork, wait, setrlimit)"
   tests/common/i_system_test.cpp tests/common/m_port_test.cpp tests/common/su_help_test.cpp
   tests/common/z_zone_test.cpp)
