@@ -8,7 +8,9 @@
 #include "app/su_icon.h"
 #include "common/m_misc.h"
 #include "glyphdeck/glyphdeck.h"
+#include "glyphdeck/term/gd_term.h"
 #include "multiplayer/mp_options.h"
+#include "platform/p_terminal.h"
 #include "setup/display.h"
 
 void SU_Main() {
@@ -38,8 +40,20 @@ void SU_InitGui() {
             fputs(hint, stderr);
         exit(-1);
     }
+    SU_HandOverTerminalWhenLeaving();
     SU_SetWindowIcon();
     SU_UpdateTitle();
+}
+
+void SU_HandOverTerminalWhenLeaving() {
+    if (!GD_TermRunning()) {
+        return;
+    }
+    // The game, a fatal error's message and an ending signal each find the
+    // terminal as the user had it; Ctrl+C ends the program as before, by
+    // SIGINT, only with the terminal put back first.
+    P_SetTerminalHandover(GD_TermHandOver, GD_TermTakeBack);
+    P_ReleaseTerminalOnEndingSignals();
 }
 
 void SU_UpdateTitle() {
