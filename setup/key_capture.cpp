@@ -2,6 +2,7 @@
 
 #include "config/m_config.h"
 #include "glyphdeck/glyphdeck.h"
+#include "glyphdeck/term/gd_term.h"
 #include "platform/p_keyboard.h"
 #include "setup/capture_field.h"
 #include "setup/keyboard.h"
@@ -114,8 +115,11 @@ void StartCapture(KeyCapture *widget) {
     GD_SetUnicodeInput(0);
     GD_SetRawKeyHook(RememberKey, nullptr);
     // Only the keyboard, and never waiting: when another client holds a
-    // grab the capture goes on without one.
-    P_GrabKeyboard();
+    // grab the capture goes on without one. A terminal has no keyboard of
+    // its own to grab.
+    if (!GD_TermRunning()) {
+        P_GrabKeyboard();
+    }
     GD_Connect(box, "closed", EndCapture, nullptr);
 }
 
