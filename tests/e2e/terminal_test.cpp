@@ -1,0 +1,91 @@
+// The program started from a shell in a terminal (tmux): every way out
+// leaves the terminal as the shell needs it, and a game it launches gets a
+// usable terminal.
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include "e2e/terminal_session.h"
+
+using e2e::TerminalSession;
+using test_support::Exists;
+using test_support::ReadFile;
+
+namespace {
+
+TerminalSession::Options WithDisplay() {
+    TerminalSession::Options options;
+    options.display = true;
+    return options;
+}
+
+// The check itself: a program that leaves the terminal raw and on the
+// alternate screen is seen to.
+TEST(TerminalHarness, SeesATerminalLeftBroken) {
+    TerminalSession::Options options;
+    options.with_game = false;
+    TerminalSession s(options);
+    test_support::WriteFile(s.bin() / "breaks-it",
+                            "#!/bin/sh\nprintf '\\033[?1049h'\nstty raw -echo\nexit 0\n");
+    chmod((s.bin() / "breaks-it").c_str(), 0755);
+    s.SetEnv("PROGRAM=" + (s.bin() / "breaks-it"));
+    s.Start();
+    EXPECT_EQ(s.Wait(), 0);
+    const e2e::TerminalState left = s.Left();
+    EXPECT_TRUE(left.alternate_screen);
+    EXPECT_FALSE(left.Has("icanon")) << left.stty;
+    EXPECT_FALSE(left.Has("echo")) << left.stty;
+    EXPECT_TRUE(left.Has("-echo")) << left.stty;
+    EXPECT_FALSE(left.Sane());
+}
+
+// Quitting from the main menu's dialog, and the ending signals, in a window
+// started from a terminal.
+TEST(TerminalWithWindow, EveryWayOutLeavesTheTerminalSane) {
+    {
+        SCOPED_TRACE("quit");
+        TerminalSession s(WithDisplay());
+        s.Start({"-game", "vorl"});
+        ASSERT_TRUE(s.WaitFor("Main Menu")) << s.Report();
+        s.WindowKeys({"Escape"});
+        ASSERT_TRUE(s.WaitFor("Exiting setup.")) << s.Report();
+        s.WindowKeys({"Down", "Return"});
+        EXPECT_EQ(s.Wait(), 0) << s.Report();
+        EXPECT_TRUE(s.Left().Sane()) << s.Report();
+    }
+    for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(sig);
+        TerminalSession s(WithDisplay());
+        s.Start({"-game", "vorl"});
+        ASSERT_TRUE(s.WaitFor("Main Menu")) << s.Report();
+        s.Signal(sig);
+        EXPECT_EQ(s.Wait(), 128 + sig) << s.Report();
+        EXPECT_TRUE(s.Left().Sane()) << s.Report();
+        EXPECT_FALSE(Exists(s.work() / "default.cfg"));
+    }
+}
+
+// The stand-in game reads a line the user types in the terminal: only a
+// terminal in its usual modes hands it over.
+TEST(TerminalWithWindow, TheLaunchedGameGetsASaneTerminal) {
+    TerminalSession s(WithDisplay());
+    s.Start({"-game", "vorl"});
+    ASSERT_TRUE(s.WaitFor("Save parameters and launch VORL")) << s.Report();
+    s.WindowKeys({"Down", "Down", "Down", "Down", "Down", "Down", "Return"});
+    ASSERT_TRUE(s.WaitForPane("type a line>")) << s.Report();
+    EXPECT_FALSE(s.AlternateScreen());
+    s.Type("hello there");
+    s.Keys({"Enter"});
+    EXPECT_EQ(s.Wait(), 0) << s.Report();
+    EXPECT_EQ(ReadFile(s.record() / "terminal"), "tty 1\n"
+                                                 "icanon 1\n"
+                                                 "echo 1\n"
+                                                 "isig 1\n"
+                                                 "icrnl 1\n"
+                                                 "opost 1\n"
+                                                 "line hello there\n");
+    EXPECT_TRUE(s.PaneShows("type a line> hello there")) << s.PaneText();
+    EXPECT_TRUE(s.Left().Sane()) << s.Report();
+}
+
+} // namespace
