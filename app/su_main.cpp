@@ -10,6 +10,7 @@
 #include "glyphdeck/glyphdeck.h"
 #include "glyphdeck/term/gd_term.h"
 #include "multiplayer/mp_options.h"
+#include "platform/p_signals.h"
 #include "platform/p_terminal.h"
 #include "setup/display.h"
 

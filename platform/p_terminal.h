@@ -16,10 +16,3 @@ void P_SetTerminalHandover(void (*release)(), void (*retake)());
 void P_ReleaseTerminal();
 // Takes it again after a release: the registered retake, if any.
 void P_RetakeTerminal();
-
-// While the program draws on a terminal: each ending signal (SIGHUP, SIGINT,
-// SIGQUIT, SIGTERM) that is not ignored hands the terminal back, then ends
-// the program by that signal, as the signal's own default would have ended
-// it. P_KeepEndingSignalsDefault puts the earlier actions back.
-void P_ReleaseTerminalOnEndingSignals();
-void P_KeepEndingSignalsDefault();
