@@ -10,6 +10,7 @@
 #include "glyphdeck/glyphdeck.h"
 #include "glyphdeck/term/gd_term.h"
 #include "multiplayer/mp_options.h"
+#include "platform/p_joystick_polled.h"
 #include "platform/p_signals.h"
 #include "platform/p_terminal.h"
 #include "setup/display.h"
@@ -42,6 +43,11 @@ void SU_InitGui() {
         exit(-1);
     }
     SU_HandOverTerminalWhenLeaving();
+    // SDL queues no controller events without its video: in a terminal the
+    // gamepad pages' presses come from polls.
+    if (GD_TermRunning()) {
+        P_UsePolledJoysticks(nullptr);
+    }
     SU_SetWindowIcon();
     SU_UpdateTitle();
 }
