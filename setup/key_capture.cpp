@@ -178,6 +178,13 @@ int SU_CapturedKeyCode(const GD_KeyRecord &key, int code, int by_position) {
     return position_code >= 1 && position_code <= 127 ? position_code : 0;
 }
 
+int SU_TerminalKeyCode(int code) {
+    if (code >= 1 && code <= 127) {
+        return TypingBlockScanCode(code) != 0 ? code : 0;
+    }
+    return code >= 128 && code <= 255 && HasScanCode(code) ? code : 0;
+}
+
 void SU_KeyFieldText(int code, unsigned (*character_at)(int scancode), char *buffer, size_t size) {
     if (code == 0) {
         GD_CopyText(buffer, "(none)", size);
