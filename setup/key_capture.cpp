@@ -1,5 +1,7 @@
 #include "setup/key_capture.h"
 
+#include <string>
+
 #include "config/m_config.h"
 #include "glyphdeck/glyphdeck.h"
 #include "glyphdeck/term/gd_term.h"
@@ -50,10 +52,16 @@ bool ByPosition() {
     return vanilla_keyboard_mapping != 0;
 }
 
+// The capture box's text: in a terminal with what a capture there cannot
+// take.
+std::string BoxText(const char *text) {
+    return GD_TermRunning() ? std::string(text) + SU_KEY_TERMINAL_NOTE : std::string(text);
+}
+
 void ShowRefusal() {
     for (Widget *entry : capture.box->cells) {
         if (GD_IsWidgetEntry(entry) && entry->widget_kind == &gd_label_kind) {
-            GD_Relabel(static_cast<Label *>(entry), SU_KEY_REFUSED);
+            GD_Relabel(static_cast<Label *>(entry), BoxText(SU_KEY_REFUSED).c_str());
             return;
         }
     }
@@ -89,6 +97,11 @@ int RememberKey(const GD_KeyRecord *key, int code, void *) {
 int CaptureKey(Window *, int key, void *) {
     if (key == KEY_ESC)
         return 0; // the box's own "Close" action ends the capture
+    // A terminal tells the character, never the key's place.
+    if (GD_TermRunning()) {
+        TakeKey(SU_TerminalKeyCode(key));
+        return 1;
+    }
     TakeKey(SU_CapturedKeyCode(capture.last_key, key, ByPosition()));
     return 1;
 }
@@ -109,7 +122,7 @@ void EndCapture(Widget *, void *) {
 
 void StartCapture(KeyCapture *widget) {
     widget->check_conflicts = SU_CheckConflictsNow();
-    Window *box = GD_ShowMessage(nullptr, "%s", SU_KEY_PROMPT);
+    Window *box = GD_ShowMessage(nullptr, "%s", BoxText(SU_KEY_PROMPT).c_str());
     capture = Capture{widget, box, GD_KeyRecord{}};
     GD_HookWindowKeys(box, CaptureKey, widget);
     GD_SetUnicodeInput(0);

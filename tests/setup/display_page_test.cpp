@@ -2,12 +2,9 @@
 // and modes it offers, the nearest size, the columns and the placement.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <pty.h>
 #include <string>
 #include <vector>
 
-#include "glyphdeck/term/gd_term.h"
 #include "setup/display.h"
 #include "setup/page_support.h"
 
@@ -280,12 +277,7 @@ TEST(DisplayPage, ManyModesStayOnTheScreen) {
 // whatever "Full screen" says, and stores only what the player picks.
 TEST(DisplayPage, InATerminalOnlyTheWindowSizesAndNothingRewritten) {
     Isolated(vorl, [] {
-        int master = -1, slave = -1;
-        ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-        setenv("TERM", "xterm", 1);
-        GD_TermUseDescriptors(slave, slave);
-        ASSERT_EQ(gd_term_backend.start(), 1);
-        ASSERT_TRUE(GD_TermRunning());
+        pagetest::StartTerminalBackEnd();
 
         fullscreen = 1;
         aspect_ratio_correct = 1;

@@ -261,6 +261,32 @@ TEST(KeyCapture, EnterCapturesTheNextKeyAndClearsItElsewhereInTheGroup) {
     });
 }
 
+// In a terminal the box says what a capture there cannot take, and keys go
+// by the character they type.
+TEST(KeyCapture, InATerminalByCharacterWithTheBoxSayingSo) {
+    Isolated(vorl, [] {
+        pagetest::StartTerminalBackEnd();
+        key_fire = KEY_CTRL;
+        KeyRow(&key_fire);
+        const int windows = GD_WindowCount();
+        Press(SDLK_RETURN);
+        ASSERT_EQ(GD_WindowCount(), windows + 1);
+        std::string screen = pagetest::Screen();
+        EXPECT_NE(screen.find("Press the new key..."), std::string::npos);
+        EXPECT_NE(screen.find("Modifier keys and key positions need"), std::string::npos);
+        // The keypad's own character is refused, the box staying and still
+        // saying so.
+        Press(SDLK_KP_MULTIPLY);
+        EXPECT_EQ(GD_WindowCount(), windows + 1);
+        screen = pagetest::Screen();
+        EXPECT_NE(screen.find("That key cannot be bound."), std::string::npos);
+        EXPECT_NE(screen.find("the graphical setup tool."), std::string::npos);
+        Press(SDLK_f, 'F');
+        EXPECT_EQ(GD_WindowCount(), windows);
+        EXPECT_EQ(key_fire, 'f');
+    });
+}
+
 TEST(KeyCapture, ShiftKeepsBothAndEscapeKeepsTheOldKey) {
     Isolated(vorl, [] {
         key_fire = KEY_CTRL;
