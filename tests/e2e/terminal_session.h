@@ -75,8 +75,12 @@ class TerminalSession {
         // The program as a job of the shell; its process id, then its exit
         // status and the terminal as it left it, read before the shell's own
         // repairs (bash puts back its modes after a job a signal ended).
+        // Ctrl+C and Ctrl+\ reach the whole job: this script takes them with
+        // a trap (which the program does not inherit, as it would an
+        // ignored signal) so that it lives to record the program's end.
         WriteFile(bin_ / "run-program",
                   "#!/bin/sh\n"
+                  "trap true INT QUIT\n"
                   "rm -f \"$CAPTURE/pid\" \"$CAPTURE/status\" \"$CAPTURE/stty\"\n"
                   "sh -c 'echo $$ > \"$CAPTURE/pid.part\" && mv \"$CAPTURE/pid.part\" "
                   "\"$CAPTURE/pid\" && exec \"$@\"' run \"$PROGRAM\" \"$@\"\n"

@@ -65,6 +65,36 @@ TEST(TerminalWithWindow, EveryWayOutLeavesTheTerminalSane) {
     }
 }
 
+// Keys of the terminal's own: Ctrl+C ends the job by SIGINT; Ctrl+Z stops
+// it, giving the shell its prompt, and `fg` lets it go on.
+TEST(TerminalWithWindow, CtrlCEndsItAndCtrlZWithFgResumesIt) {
+    {
+        SCOPED_TRACE("Ctrl+C");
+        TerminalSession s(WithDisplay());
+        s.Start({"-game", "vorl"});
+        ASSERT_TRUE(s.WaitFor("Main Menu")) << s.Report();
+        s.Keys({"C-c"});
+        EXPECT_EQ(s.Wait(), 128 + SIGINT) << s.Report();
+        EXPECT_TRUE(s.Left().Sane()) << s.Report();
+    }
+    {
+        SCOPED_TRACE("Ctrl+Z");
+        TerminalSession s(WithDisplay());
+        s.Start({"-game", "vorl"});
+        ASSERT_TRUE(s.WaitFor("Main Menu")) << s.Report();
+        s.Keys({"C-z"});
+        ASSERT_TRUE(s.WaitForPane("Stopped")) << s.Report();
+        EXPECT_FALSE(s.AlternateScreen());
+        s.Type("fg");
+        s.Keys({"Enter"});
+        s.WindowKeys({"Escape"});
+        ASSERT_TRUE(s.WaitFor("Exiting setup.")) << s.Report();
+        s.WindowKeys({"Down", "Return"});
+        EXPECT_EQ(s.Wait(), 0) << s.Report();
+        EXPECT_TRUE(s.Left().Sane()) << s.Report();
+    }
+}
+
 // The stand-in game reads a line the user types in the terminal: only a
 // terminal in its usual modes hands it over.
 TEST(TerminalWithWindow, TheLaunchedGameGetsASaneTerminal) {
