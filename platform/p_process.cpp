@@ -172,13 +172,6 @@ void P_EndIfSignalled() {
     if (sig == 0)
         return;
     // Ended by the signal itself, so that whoever started the setup tool
-    // sees why it ended; the terminal is the user's again first.
-    P_ReleaseTerminal();
-    signal(sig, SIG_DFL);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, sig);
-    sigprocmask(SIG_UNBLOCK, &only, nullptr);
-    raise(sig);
-    _exit(128 + sig);
+    // sees why it ended.
+    P_EndBySignal(sig);
 }

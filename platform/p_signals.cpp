@@ -39,20 +39,8 @@ namespace {
 EndingActions terminal_actions;
 bool terminal_handlers = false;
 
-// The terminal is handed back first, then the signal's default action ends
-// the program, so that whoever started it sees the signal as the cause.
 void ReleaseAndEnd(int sig, siginfo_t *, void *) {
-    P_ReleaseTerminal();
-    struct sigaction fallback {};
-    fallback.sa_handler = SIG_DFL;
-    sigemptyset(&fallback.sa_mask);
-    sigaction(sig, &fallback, nullptr);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, sig);
-    sigprocmask(SIG_UNBLOCK, &only, nullptr);
-    raise(sig);
-    _exit(128 + sig);
+    P_EndBySignal(sig);
 }
 
 } // namespace
@@ -71,4 +59,18 @@ void P_KeepEndingSignalsDefault() {
     }
     P_RestoreEndingHandlers(terminal_actions);
     terminal_handlers = false;
+}
+
+void P_EndBySignal(int sig) {
+    P_ReleaseTerminal();
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    sigaction(sig, &fallback, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, sig);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    raise(sig);
+    _exit(128 + sig);
 }

@@ -28,3 +28,8 @@ sigset_t P_EndingSignalSet();
 // ended it. P_KeepEndingSignalsDefault puts the earlier actions back.
 void P_ReleaseTerminalOnEndingSignals();
 void P_KeepEndingSignalsDefault();
+
+// Ends the program by `sig` as the signal's default action would, the
+// terminal handed back first (P_ReleaseTerminal): whoever started the
+// program sees the signal as the cause. Safe in a signal handler.
+[[noreturn]] void P_EndBySignal(int sig);

@@ -79,6 +79,27 @@ inline void TypeIntoWindow(const std::string &display, std::string *window,
     Xdotool(display, args);
 }
 
+// The environment entries ("NAME=value", or "NAME" to unset) every run of
+// the program under test gets: its screen dump, its temporary and record
+// folders, a home of its own, and none of the user's settings that would
+// change what it does.
+inline std::vector<std::string> ProgramEnvironment(const std::string &screen_dump,
+                                                   const TempDir &temp, const TempDir &record,
+                                                   const TempDir &home) {
+    return {"GLYPHDECK_SCREEN_DUMP=" + screen_dump,
+            "TEMP=" + temp.path(),
+            "RECORD=" + record.path(),
+            "HOME=" + home.path(),
+            "XDG_DATA_HOME=" + (home / "data"),
+            "XDG_DATA_DIRS=" + (home / "shared"),
+            "USER=tester",
+            "XDG_STATE_HOME", // its state directory lies in its own home
+            "SDL_VIDEODRIVER",
+            "VORLWADDIR",
+            "VORLWADPATH",
+            "GLYPHDECK_FONT"};
+}
+
 // An X server of the test's own. Tests run side by side, each with its own
 // server: the display number is derived from the process id and taken only
 // once the server's lock file names this server.
@@ -147,19 +168,8 @@ class Session {
             WriteFile(bin_ / "quillane-vorl", fake_game);
             chmod((bin_ / "quillane-vorl").c_str(), 0755);
         }
-        env_ = {"DISPLAY=" + x_.display(),
-                "GLYPHDECK_SCREEN_DUMP=" + (capture_ / "screen"),
-                "TEMP=" + temp_.path(),
-                "RECORD=" + record_.path(),
-                "HOME=" + home_.path(),
-                "XDG_DATA_HOME=" + (home_ / "data"),
-                "XDG_DATA_DIRS=" + (home_ / "shared"),
-                "USER=tester",
-                "XDG_STATE_HOME", // its state directory lies in its own home
-                "SDL_VIDEODRIVER",
-                "VORLWADDIR",
-                "VORLWADPATH",
-                "GLYPHDECK_FONT"};
+        env_ = ProgramEnvironment(capture_ / "screen", temp_, record_, home_);
+        env_.push_back("DISPLAY=" + x_.display());
     }
     ~Session() {
         if (pid_ > 0) {

@@ -89,25 +89,10 @@ class TerminalSession {
                   "echo $status > \"$CAPTURE/status.part\"\n"
                   "mv \"$CAPTURE/status.part\" \"$CAPTURE/status\"\n");
         chmod((bin_ / "run-program").c_str(), 0755);
-        env_ = {"GLYPHDECK_SCREEN_DUMP=" + (capture_ / "screen"),
-                "CAPTURE=" + capture_.path(),
-                "PROGRAM=" + program_,
-                "TEMP=" + temp_.path(),
-                "RECORD=" + record_.path(),
-                "HOME=" + home_.path(),
-                "XDG_DATA_HOME=" + (home_ / "data"),
-                "XDG_DATA_DIRS=" + (home_ / "shared"),
-                "USER=tester",
-                "HISTFILE=/dev/null",
-                "XDG_STATE_HOME",
-                "SDL_VIDEODRIVER",
-                "GLYPHDECK_BACKEND",
-                "VORLWADDIR",
-                "VORLWADPATH",
-                "GLYPHDECK_FONT",
-                "WAYLAND_DISPLAY",
-                "TMUX",
-                x_ ? "DISPLAY=" + x_->display() : "DISPLAY"};
+        env_ = ProgramEnvironment(capture_ / "screen", temp_, record_, home_);
+        env_.insert(env_.end(), {"CAPTURE=" + capture_.path(), "PROGRAM=" + program_,
+                                 "HISTFILE=/dev/null", "GLYPHDECK_BACKEND", "WAYLAND_DISPLAY",
+                                 "TMUX", x_ ? "DISPLAY=" + x_->display() : "DISPLAY"});
         const char *lsan = getenv("LSAN_OPTIONS");
         env_.push_back(
             "LSAN_OPTIONS=" + (lsan != nullptr && *lsan != '\0' ? lsan + std::string(":") : "") +
