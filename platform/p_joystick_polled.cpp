@@ -96,8 +96,9 @@ void BaseUpdate() {
 }
 
 const JoystickOps polled_ops = {
-    BaseStart,   PolledStop, BaseCount, PolledOpen, PolledClose, BaseName,         BaseAxes,
-    BaseButtons, BaseHats,   BaseAxis,  BaseButton, BaseHat,     PolledEventState, BaseUpdate,
+    BaseStart,  PolledStop, BaseCount,        PolledOpen, PolledClose,
+    BaseName,   BaseAxes,   BaseButtons,      BaseHats,   BaseAxis,
+    BaseButton, BaseHat,    PolledEventState, BaseUpdate, P_PolledJoystickPress,
 };
 
 } // namespace

@@ -9,7 +9,8 @@
 
 // Installs the polled table over `base` (none: SDL's): every operation is
 // base's, the controllers opened through it are remembered for the polls,
-// and the event switch only says whether presses are reported.
+// the event switch only says whether presses are reported, and the next
+// press is P_PolledJoystickPress.
 void P_UsePolledJoysticks(const JoystickOps *base);
 
 // Reads the open controllers once (base's update) and takes the next press

@@ -60,13 +60,17 @@ void Update() {
     ++updates;
     read_buttons = set_buttons;
 }
-const JoystickOps fake = {Start,   Stop, Count, Open,   Close, Name,       None,
-                          Buttons, None, Axis,  Button, Hat,   EventState, Update};
+int NoPress(int *, int *) {
+    return 0; // the polled table finds the presses itself
+}
+const JoystickOps fake = {Start, Stop, Count,  Open, Close,      Name,   None,   Buttons,
+                          None,  Axis, Button, Hat,  EventState, Update, NoPress};
 
+// What the pages get from the table in use.
 std::vector<std::pair<int, int>> Presses() {
     std::vector<std::pair<int, int>> found;
     int which = -1, button = -1;
-    while (P_PolledJoystickPress(&which, &button) == 1) {
+    while (P_Joysticks().next_press(&which, &button) == 1) {
         found.emplace_back(which, button);
     }
     return found;
