@@ -119,3 +119,69 @@ TEST(TerminalWithWindow, TheLaunchedGameGetsASaneTerminal) {
 }
 
 } // namespace
+
+namespace {
+
+// Without a display, at a terminal, the program draws in the terminal: its
+// main menu in the pane on the alternate screen, keys typed there, and the
+// terminal as it was after quitting.
+TEST(InTerminal, WithoutADisplayTheMainMenuIsDrawnInTheTerminalAndQuitLeavesItSane) {
+    TerminalSession s(TerminalSession::Options{});
+    s.Start({"-game", "vorl"});
+    ASSERT_TRUE(s.WaitFor("Main Menu")) << s.Report();
+    ASSERT_TRUE(s.WaitForPane("Main Menu")) << s.Report();
+    EXPECT_TRUE(s.AlternateScreen());
+    s.Keys({"Escape"});
+    ASSERT_TRUE(s.WaitFor("Exiting setup.")) << s.Report();
+    ASSERT_TRUE(s.WaitForPane("Exiting setup.")) << s.Report();
+    s.Keys({"Down", "Enter"});
+    EXPECT_EQ(s.Wait(), 0) << s.Report();
+    EXPECT_TRUE(s.Left().Sane()) << s.Report();
+    EXPECT_FALSE(Exists(s.work() / "default.cfg"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(InTerminal, TheEndingSignalsLeaveTheTerminalSane) {
+    for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(sig);
+        TerminalSession s(TerminalSession::Options{});
+        s.Start({"-game", "vorl"});
+        ASSERT_TRUE(s.WaitForPane("Main Menu")) << s.Report();
+        s.Signal(sig);
+        EXPECT_EQ(s.Wait(), 128 + sig) << s.Report();
+        EXPECT_TRUE(s.Left().Sane()) << s.Report();
+    }
+    SCOPED_TRACE("Ctrl+C");
+    TerminalSession s(TerminalSession::Options{});
+    s.Start({"-game", "vorl"});
+    ASSERT_TRUE(s.WaitForPane("Main Menu")) << s.Report();
+    s.Keys({"C-c"});
+    EXPECT_EQ(s.Wait(), 128 + SIGINT) << s.Report();
+    EXPECT_TRUE(s.Left().Sane()) << s.Report();
+}
+
+// The launch hands the terminal to the game in the user's modes.
+TEST(InTerminal, TheLaunchedGameGetsASaneTerminal) {
+    TerminalSession s(TerminalSession::Options{});
+    s.Start({"-game", "vorl"});
+    ASSERT_TRUE(s.WaitForPane("Save parameters and launch VORL")) << s.Report();
+    s.Keys({"Down", "Down", "Down", "Down", "Down", "Down", "Enter"});
+    ASSERT_TRUE(s.WaitForPane("type a line>")) << s.Report();
+    EXPECT_FALSE(s.AlternateScreen());
+    s.Type("from the terminal");
+    s.Keys({"Enter"});
+    EXPECT_EQ(s.Wait(), 0) << s.Report();
+    EXPECT_EQ(ReadFile(s.record() / "terminal"), "tty 1\n"
+                                                 "icanon 1\n"
+                                                 "echo 1\n"
+                                                 "isig 1\n"
+                                                 "icrnl 1\n"
+                                                 "opost 1\n"
+                                                 "line from the terminal\n");
+    EXPECT_TRUE(s.Left().Sane()) << s.Report();
+}
+
+} // namespace
