@@ -185,3 +185,44 @@ TEST(InTerminal, TheLaunchedGameGetsASaneTerminal) {
 }
 
 } // namespace
+
+namespace {
+
+// F1 shows the help page's address: a browser started from a terminal may be
+// on another machine than the user, and here no desktop is reachable.
+TEST(InTerminal, F1ShowsTheHelpPagesAddress) {
+    TerminalSession s(TerminalSession::Options{});
+    s.Start({"-game", "vorl"});
+    ASSERT_TRUE(s.WaitForPane("Main Menu")) << s.Report();
+    s.Keys({"F1"});
+    ASSERT_TRUE(s.WaitFor("The help page of this window is at")) << s.Report();
+    EXPECT_NE(s.Screen().find("setup"), std::string::npos) << s.Report();
+    EXPECT_TRUE(s.WaitForPane("The help page of this window is at")) << s.Report();
+    s.Keys({"Escape"});
+    ASSERT_TRUE(s.WaitFor("The help page of this window is at", false)) << s.Report();
+    s.Signal(SIGTERM);
+    EXPECT_EQ(s.Wait(), 128 + SIGTERM);
+}
+
+// At 80x24, the size of most terminals, the screen works; below it a short
+// message stands until the terminal is large enough again.
+TEST(InTerminal, At80x24AndAResizeBelowItAndBack) {
+    TerminalSession::Options options;
+    options.rows = 24;
+    TerminalSession s(options);
+    s.Start({"-game", "vorl"});
+    ASSERT_TRUE(s.WaitForPane("Main Menu")) << s.Report();
+    EXPECT_TRUE(s.PaneShows("Save parameters and launch VORL")) << s.PaneText();
+    s.Resize(60, 20);
+    ASSERT_TRUE(s.WaitForPane("The terminal is too small (60x20)")) << s.PaneText();
+    EXPECT_FALSE(s.PaneShows("Main Menu")) << s.PaneText();
+    s.Resize(80, 25);
+    ASSERT_TRUE(s.WaitForPane("Main Menu")) << s.PaneText();
+    s.Keys({"Escape"});
+    ASSERT_TRUE(s.WaitForPane("Exiting setup.")) << s.Report();
+    s.Keys({"Down", "Enter"});
+    EXPECT_EQ(s.Wait(), 0) << s.Report();
+    EXPECT_TRUE(s.Left().Sane()) << s.Report();
+}
+
+} // namespace
