@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <cstring>
 
+#include "glyphdeck/term/gd_term.h"
+
 namespace {
 
 const char *const picture[32] = {
@@ -45,6 +47,10 @@ void SU_IconMask(const uint8_t pixels[32 * 32 * 3], uint8_t mask[128]) {
 }
 
 void SU_SetWindowIcon() {
+    // A terminal has no window to carry one.
+    if (GD_TermRunning()) {
+        return;
+    }
     static uint8_t pixels[32 * 32 * 3];
     uint8_t mask[128];
     SU_IconPixels(pixels);

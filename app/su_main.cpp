@@ -8,7 +8,11 @@
 #include "app/su_icon.h"
 #include "common/m_misc.h"
 #include "glyphdeck/glyphdeck.h"
+#include "glyphdeck/term/gd_term.h"
 #include "multiplayer/mp_options.h"
+#include "platform/p_joystick_polled.h"
+#include "platform/p_signals.h"
+#include "platform/p_terminal.h"
 #include "setup/display.h"
 
 void SU_Main() {
@@ -38,8 +42,25 @@ void SU_InitGui() {
             fputs(hint, stderr);
         exit(-1);
     }
+    SU_HandOverTerminalWhenLeaving();
+    // SDL queues no controller events without its video: in a terminal the
+    // gamepad pages' presses come from polls.
+    if (GD_TermRunning()) {
+        P_UsePolledJoysticks(nullptr);
+    }
     SU_SetWindowIcon();
     SU_UpdateTitle();
+}
+
+void SU_HandOverTerminalWhenLeaving() {
+    if (!GD_TermRunning()) {
+        return;
+    }
+    // The game, a fatal error's message and an ending signal each find the
+    // terminal as the user had it; Ctrl+C ends the program as before, by
+    // SIGINT, only with the terminal put back first.
+    P_SetTerminalHandover(GD_TermHandOver, GD_TermTakeBack);
+    P_ReleaseTerminalOnEndingSignals();
 }
 
 void SU_UpdateTitle() {

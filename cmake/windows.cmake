@@ -50,6 +50,7 @@ quillane_windows_left_out("the wait polls the display connection or the watched 
 quillane_windows_left_out("X11: pixel density, display, keyboard, keyboard grab"
   glyphdeck/sdl/gd_sdl_platform.cpp platform/p_keyboard.cpp)
 quillane_windows_left_out("the browser is started with fork and xdg-open" glyphdeck/gd_desktop.cpp)
+quillane_windows_left_out("the choice of the terminal back end, which Windows has not" glyphdeck/gd_backend_choice.cpp)
 quillane_windows_left_out("the game is found with faccessat" multiplayer/launch.cpp)
 quillane_windows_left_out("BSD sockets and the resolver" net/net_query.cpp net/net_resolve.cpp)
 quillane_windows_left_out("watches the query engine's socket descriptors, which are handles on Windows" multiplayer/mp_join.cpp)

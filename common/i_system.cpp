@@ -9,6 +9,7 @@
 #include "common/m_argv.h"
 #include "common/m_misc.h"
 #include "platform/p_dialog.h"
+#include "platform/p_terminal.h"
 
 namespace {
 bool already_quitting = false;
@@ -21,6 +22,9 @@ void I_Error(const char *format, ...) {
     }
     already_quitting = true;
 
+    // A terminal drawn on shows the message only once it is back in its
+    // own modes: written on the alternate screen, it would vanish with it.
+    P_ReleaseTerminal();
     // What was printed before comes before the message in a log of both.
     fflush(stdout);
     va_list args;

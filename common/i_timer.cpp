@@ -1,34 +1,38 @@
-// The millisecond clock, on SDL's tick count.
+// The millisecond clock, on the system's monotonic clock: the same clock
+// SDL's tick count reads on this platform, but without SDL, so that it runs
+// the same whether SDL was started (a window) or not (a terminal), and is
+// not restarted by a start of SDL.
 #include "common/i_timer.h"
 
-#include <SDL.h>
+#include <cerrno>
+#include <ctime>
 
 namespace {
 
 bool started = false;
-uint32_t base_ticks;
-uint32_t last_ticks;
+uint64_t base_ms;
+
+uint64_t MonotonicMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1000u +
+           static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+}
 
 } // namespace
 
 uint32_t I_ElapsedMs() {
-    const uint32_t now = SDL_GetTicks();
+    const uint64_t now = MonotonicMs();
     if (!started) {
         started = true;
-        base_ticks = now;
-        last_ticks = now;
+        base_ms = now;
         return 0;
     }
-    // SDL counts from an arbitrary point until SDL_Init, which restarts the
-    // count at 0. A reading below the last one means the count restarted:
-    // the clock carries on from the last reading instead of jumping by
-    // almost 2^32.
-    if (now < last_ticks)
-        base_ticks = now - (last_ticks - base_ticks);
-    last_ticks = now;
-    return now - base_ticks;
+    return static_cast<uint32_t>(now - base_ms);
 }
 
 void I_Pause(int ms) {
-    SDL_Delay(ms > 0 ? static_cast<Uint32>(ms) : 0);
+    timespec left{ms > 0 ? ms / 1000 : 0, ms > 0 ? (ms % 1000) * 1000000L : 0};
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
 }

@@ -3,28 +3,24 @@
 
 #include "glyphdeck/sdl/gd_sdl.h"
 #include "glyphdeck/sdl/gd_sdl_platform.h"
+#if !defined(_WIN32)
+#include "glyphdeck/gd_backend_choice.h"
+#include "glyphdeck/term/gd_term.h"
+#endif
 
 #include <cstdlib>
 #include <cstring>
 
-namespace {
-
-// The back ends GLYPHDECK_BACKEND can name, by their names.
-const GD_Backend *const named_backends[] = {&gd_sdl_backend};
-
-} // namespace
-
-// A back end named in GLYPHDECK_BACKEND is used whatever else holds ("sdl"
-// insists on SDL); otherwise, and for a name no back end has, SDL.
+// GLYPHDECK_BACKEND "terminal" asks for the terminal and "sdl" insists on
+// SDL; unnamed, the terminal where SDL could show no window and the user sits
+// at a terminal (gd_backend_choice.h); SDL everywhere else, and for a name no
+// back end has.
 const GD_Backend *GD_SelectBackend() {
-    const char *named = std::getenv("GLYPHDECK_BACKEND");
-    if (named != nullptr) {
-        for (const GD_Backend *backend : named_backends) {
-            if (std::strcmp(backend->name, named) == 0) {
-                return backend;
-            }
-        }
+#if !defined(_WIN32)
+    if (GD_ChooseBackendKind(GD_BackendFactsHere()) == GD_BackendKind::Terminal) {
+        return &gd_term_backend;
     }
+#endif
     return &gd_sdl_backend;
 }
 

@@ -5,6 +5,9 @@
 #include "glyphdeck/gd_label.h"
 #include "glyphdeck/gd_separator.h"
 #include "glyphdeck/gd_video.h"
+#if !defined(_WIN32)
+#include "glyphdeck/term/gd_term.h"
+#endif
 
 #include <cstdarg>
 #include <cstring>
@@ -193,8 +196,16 @@ void GD_SetHelpPage(Window *window, const char *address) {
 void GD_OpenHelpPage(Window *window) {
     if (window != nullptr && window->help_page != nullptr) {
         const GD_Backend *backend = GD_CurrentBackend();
-        if (backend != nullptr) {
-            backend->open_address(window->help_page);
+        const int opened = backend != nullptr ? backend->open_address(window->help_page) : 0;
+        bool in_terminal = false;
+#if !defined(_WIN32)
+        in_terminal = backend == &gd_term_backend;
+#endif
+        // Where no browser could be reached the address is shown; in a
+        // terminal always, since a browser started may be on another
+        // machine than the user.
+        if (!opened || in_terminal) {
+            GD_ShowMessage("Help", "The help page of this window is at\n%s", window->help_page);
         }
     }
 }

@@ -54,6 +54,8 @@ void GD_AnchorWindow(Window *window, int horiz_anchor, int vert_anchor, int x, i
 void GD_HookWindowKeys(Window *window, GD_KeyListener listener, void *data);
 void GD_HookWindowClicks(Window *window, GD_ClickListener listener, void *data);
 void GD_SetHelpPage(Window *window, const char *address);
+// Opens the window's help page through the back end; shows its address in a
+// message box where no browser could be reached, and always in a terminal.
 void GD_OpenHelpPage(Window *window);
 Window *GD_ShowMessage(const char *title, const char *format, ...)
     __attribute__((format(printf, 2, 3)));

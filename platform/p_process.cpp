@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/p_signals.h"
+#include "platform/p_terminal.h"
 
 extern char **environ;
 
@@ -97,6 +98,9 @@ int P_RunAndWait(const std::string &program, const std::string &argument, int *s
 
     char *argv[] = {const_cast<char *>(program.c_str()), const_cast<char *>(argument.c_str()),
                     nullptr};
+    // The game gets the terminal as the user left it, not in the modes the
+    // setup tool draws with.
+    P_ReleaseTerminal();
     pid_t pid;
     int failed = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -152,6 +156,7 @@ int P_RunAndWait(const std::string &program, const std::string &argument, int *s
     else if (terminal_signal != 0 && waited && WIFSIGNALED(status))
         ending_signal = terminal_signal;
     sigprocmask(SIG_SETMASK, &previous_mask, nullptr);
+    P_RetakeTerminal();
 
     if (!waited || !WIFEXITED(status))
         return -1;
@@ -168,11 +173,5 @@ void P_EndIfSignalled() {
         return;
     // Ended by the signal itself, so that whoever started the setup tool
     // sees why it ended.
-    signal(sig, SIG_DFL);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, sig);
-    sigprocmask(SIG_UNBLOCK, &only, nullptr);
-    raise(sig);
-    _exit(128 + sig);
+    P_EndBySignal(sig);
 }

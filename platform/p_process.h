@@ -9,9 +9,11 @@ std::string P_OwnExecutablePath();
 // Starts `program` with the single argument `argument`, without a shell, and
 // waits for it alone. It inherits standard input, output and error and no
 // other descriptor, and starts with every signal at its default action and
-// none blocked. Gives its exit status, or -1 when it did not start or was
-// ended by a signal; when it did not start and `start_error` is given, that
-// receives the reason (an errno value; 0 when it started).
+// none blocked. A terminal the setup tool draws on is handed back for the
+// run and taken again after it (p_terminal.h). Gives its exit status, or -1
+// when it did not start or was ended by a signal; when it did not start and
+// `start_error` is given, that receives the reason (an errno value; 0 when
+// it started).
 //
 // An ending signal (SIGHUP, SIGINT, SIGQUIT, SIGTERM; see p_signals.h) sent
 // to the setup tool meanwhile is passed on to the program and the wait goes

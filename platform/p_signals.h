@@ -21,3 +21,15 @@ void P_InstallEndingHandlers(void (*handler)(int, siginfo_t *, void *), EndingAc
 void P_RestoreEndingHandlers(const EndingActions &saved);
 // The set of the ending signals.
 sigset_t P_EndingSignalSet();
+
+// While the program draws on a terminal: each ending signal that is not
+// ignored hands the terminal back (P_ReleaseTerminal, p_terminal.h), then
+// ends the program by that signal, as the signal's own default would have
+// ended it. P_KeepEndingSignalsDefault puts the earlier actions back.
+void P_ReleaseTerminalOnEndingSignals();
+void P_KeepEndingSignalsDefault();
+
+// Ends the program by `sig` as the signal's default action would, the
+// terminal handed back first (P_ReleaseTerminal): whoever started the
+// program sees the signal as the cause. Safe in a signal handler.
+[[noreturn]] void P_EndBySignal(int sig);

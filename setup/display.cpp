@@ -10,6 +10,7 @@
 #include "common/su_help.h"
 #include "config/m_config.h"
 #include "glyphdeck/glyphdeck.h"
+#include "glyphdeck/term/gd_term.h"
 #include "platform/p_version.h"
 
 int autoadjust_video_settings = 1;
@@ -133,6 +134,10 @@ constexpr ModeSource sdl_modes = {SdlListModes, SdlCurrentBpp};
 const ModeSource *mode_source = &sdl_modes;
 
 // The page's state, kept while the program runs.
+// Set when the page opens: the toolkit runs in a terminal, where no display
+// can be asked for its modes. The page then lists the window sizes only,
+// whatever "Full screen" says, and stores nothing the player did not pick.
+bool windowed_only = false;
 std::vector<int> supported_depths; // indices into depth_table
 int depth_index = 0;               // -1: the stored depth is not offered
 // The depth whose full-screen modes are listed: the stored one when it is
@@ -155,7 +160,7 @@ Table *mode_table = nullptr;
 void BuildSupportedDepths() {
     supported_depths.clear();
     std::vector<ScreenMode> scratch;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 4 && !windowed_only; ++i) {
         if (mode_source->list_modes(depth_table[i].bpp, &scratch) != ModeAnswer::None)
             supported_depths.push_back(i);
     }
@@ -184,15 +189,20 @@ void BuildSupportedDepths() {
 
 void BuildFullScreenModes() {
     std::vector<ScreenMode> modes;
-    if (mode_source->list_modes(listed_bpp, &modes) != ModeAnswer::Modes)
+    if (windowed_only || mode_source->list_modes(listed_bpp, &modes) != ModeAnswer::Modes)
         modes.clear();
     fullscreen_modes.assign(modes.rbegin(), modes.rend());
     fullscreen_modes_built = true;
 }
 
+// Whether the mode table lists full-screen modes.
+bool ListingFullScreen() {
+    return fullscreen && !windowed_only;
+}
+
 // The entries of the list the mode table shows.
 const ScreenMode *SourceList(int *count) {
-    if (fullscreen) {
+    if (ListingFullScreen()) {
         if (!fullscreen_modes_built)
             BuildFullScreenModes();
         *count = static_cast<int>(fullscreen_modes.size());
@@ -207,12 +217,12 @@ const ScreenMode *SourceList(int *count) {
 }
 
 bool Offered(const ScreenMode &mode) {
-    return !fullscreen || SU_FullScreenModeOffered(mode.w, mode.h, aspect_ratio_correct);
+    return !ListingFullScreen() || SU_FullScreenModeOffered(mode.w, mode.h, aspect_ratio_correct);
 }
 
 // A full-screen mode the player chose is one of the listed depth.
 void StoreListedDepth() {
-    if (!fullscreen || screen_bpp == listed_bpp)
+    if (!ListingFullScreen() || screen_bpp == listed_bpp)
         return;
     screen_bpp = listed_bpp;
     for (size_t k = 0; k < supported_depths.size(); ++k) {
@@ -300,12 +310,13 @@ void FillModeTable(Fill fill) {
 }
 
 void RelabelModeSeparator() {
-    GD_RelabelSeparator(mode_separator, fullscreen ? "Screen mode" : "Window size");
+    GD_RelabelSeparator(mode_separator, ListingFullScreen() ? "Screen mode" : "Window size");
 }
 
 void FullScreenChanged(Widget *, void *) {
     RelabelModeSeparator();
-    FillModeTable(Fill::Store);
+    // Where the list stays the same, so does the stored size.
+    FillModeTable(windowed_only ? Fill::Look : Fill::Store);
 }
 
 void DepthSelected(Widget *, void *) {
@@ -370,6 +381,7 @@ int SU_DisplayWindowTop(int rows, int depths) {
 }
 
 void SU_OpenDisplayPage() {
+    windowed_only = GD_TermRunning();
     BuildSupportedDepths();
     BuildFullScreenModes();
     if (!preferred_set) {

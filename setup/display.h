@@ -19,7 +19,9 @@ int SU_SetVideoDriver();
 // window: x11, and wayland where SDL has it.
 bool SU_DriverShowsAWindow(const char *name, bool sdl_has_wayland);
 
-// Opens the "Display Configuration" window.
+// Opens the "Display Configuration" window. In a terminal (the toolkit's
+// terminal back end runs) it lists the window sizes only, asks no display
+// for its modes and stores nothing on its own.
 void SU_OpenDisplayPage();
 
 // Where the page learns which colour depths and full-screen modes the

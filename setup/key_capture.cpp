@@ -1,7 +1,10 @@
 #include "setup/key_capture.h"
 
+#include <string>
+
 #include "config/m_config.h"
 #include "glyphdeck/glyphdeck.h"
+#include "glyphdeck/term/gd_term.h"
 #include "platform/p_keyboard.h"
 #include "setup/capture_field.h"
 #include "setup/keyboard.h"
@@ -49,10 +52,16 @@ bool ByPosition() {
     return vanilla_keyboard_mapping != 0;
 }
 
+// The capture box's text: in a terminal with what a capture there cannot
+// take.
+std::string BoxText(const char *text) {
+    return GD_TermRunning() ? std::string(text) + SU_KEY_TERMINAL_NOTE : std::string(text);
+}
+
 void ShowRefusal() {
     for (Widget *entry : capture.box->cells) {
         if (GD_IsWidgetEntry(entry) && entry->widget_kind == &gd_label_kind) {
-            GD_Relabel(static_cast<Label *>(entry), SU_KEY_REFUSED);
+            GD_Relabel(static_cast<Label *>(entry), BoxText(SU_KEY_REFUSED).c_str());
             return;
         }
     }
@@ -88,6 +97,11 @@ int RememberKey(const GD_KeyRecord *key, int code, void *) {
 int CaptureKey(Window *, int key, void *) {
     if (key == KEY_ESC)
         return 0; // the box's own "Close" action ends the capture
+    // A terminal tells the character, never the key's place.
+    if (GD_TermRunning()) {
+        TakeKey(SU_TerminalKeyCode(key));
+        return 1;
+    }
     TakeKey(SU_CapturedKeyCode(capture.last_key, key, ByPosition()));
     return 1;
 }
@@ -108,14 +122,17 @@ void EndCapture(Widget *, void *) {
 
 void StartCapture(KeyCapture *widget) {
     widget->check_conflicts = SU_CheckConflictsNow();
-    Window *box = GD_ShowMessage(nullptr, "%s", SU_KEY_PROMPT);
+    Window *box = GD_ShowMessage(nullptr, "%s", BoxText(SU_KEY_PROMPT).c_str());
     capture = Capture{widget, box, GD_KeyRecord{}};
     GD_HookWindowKeys(box, CaptureKey, widget);
     GD_SetUnicodeInput(0);
     GD_SetRawKeyHook(RememberKey, nullptr);
     // Only the keyboard, and never waiting: when another client holds a
-    // grab the capture goes on without one.
-    P_GrabKeyboard();
+    // grab the capture goes on without one. A terminal has no keyboard of
+    // its own to grab.
+    if (!GD_TermRunning()) {
+        P_GrabKeyboard();
+    }
     GD_Connect(box, "closed", EndCapture, nullptr);
 }
 
@@ -172,6 +189,13 @@ int SU_CapturedKeyCode(const GD_KeyRecord &key, int code, int by_position) {
         return 0;
     const int position_code = scancode_key_table[scancode];
     return position_code >= 1 && position_code <= 127 ? position_code : 0;
+}
+
+int SU_TerminalKeyCode(int code) {
+    if (code >= 1 && code <= 127) {
+        return TypingBlockScanCode(code) != 0 ? code : 0;
+    }
+    return code >= 128 && code <= 255 && HasScanCode(code) ? code : 0;
 }
 
 void SU_KeyFieldText(int code, unsigned (*character_at)(int scancode), char *buffer, size_t size) {

@@ -34,6 +34,18 @@ KeyCapture *SU_MakeKeyCapture(int32_t *variable);
 // typing block. 0: the key cannot be bound.
 int SU_CapturedKeyCode(const GD_KeyRecord &key, int code, int by_position);
 
+// In a terminal, which tells characters but not keys, the capture box says
+// under its text what a capture there cannot take.
+inline constexpr const char *SU_KEY_TERMINAL_NOTE =
+    "\n\nIn a terminal keys are taken by the\ncharacter they type, as on a US keyboard.\n"
+    "Modifier keys and key positions need\nthe graphical setup tool.";
+// The key code a capture in a terminal stores for the code raw-key input
+// made of a key (a character as typed, a letter in lower case, or a special
+// key): a character is taken as the key that types it on a US keyboard, and
+// refused (0) when no key of the typing block types it, the keypad's own
+// characters included; a special key is kept when a scan code stands for it.
+int SU_TerminalKeyCode(int code);
+
 // The text a key input shows for a key code, 0 being "(none)". With
 // `character_at` (the position rule) a key of the typing block shows the
 // character the player's layout prints on the key at its place, which

@@ -134,6 +134,19 @@ int GD_ParseXftDpi(const char *resources) {
     return found;
 }
 
+bool GD_PlatformDisplayOpens() {
+    const char *name = std::getenv("DISPLAY");
+    if (name == nullptr || *name == '\0') {
+        return false;
+    }
+    Display *display = XOpenDisplay(name);
+    if (display == nullptr) {
+        return false;
+    }
+    XCloseDisplay(display);
+    return true;
+}
+
 int GD_PlatformScreenDpi() {
     Display *display = XOpenDisplay(nullptr);
     if (display == nullptr) {

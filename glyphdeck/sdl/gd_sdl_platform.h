@@ -15,6 +15,10 @@ int GD_PlatformStartVideo();
 // display could not be opened. Null otherwise.
 const char *GD_PlatformStartHint();
 
+// Whether the X display DISPLAY names can be opened now (false when DISPLAY
+// is not set).
+bool GD_PlatformDisplayOpens();
+
 // Horizontal dots per inch of the default screen of the X display, or -1
 // when no display can be opened. A desktop's scaling is its Xft.dpi
 // resource (the root window's resource database), which wins when set: X

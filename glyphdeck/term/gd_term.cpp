@@ -67,6 +67,9 @@ volatile sig_atomic_t started = 0;
 volatile sig_atomic_t modes_active = 0;
 volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t continued = 0;
+// 1 while another program has the terminal (GD_TermHandOver): resuming
+// from Ctrl+Z then leaves it alone.
+volatile sig_atomic_t handed_over = 0;
 termios saved_modes{};
 termios raw_modes{};
 char enter_bytes[256];
@@ -191,7 +194,7 @@ void on_tstp(int) {
 
 void on_cont(int) {
     const int saved_errno = errno;
-    if (started) {
+    if (started && !handed_over) {
         enter_modes();
         continued = 1;
         wake();
@@ -754,6 +757,7 @@ int term_start() {
     have_frame = false;
     resized = 0;
     continued = 0;
+    handed_over = 0;
     started = 1;
     install(SIGWINCH, on_winch, &previous_winch);
     install(SIGTSTP, on_tstp, &previous_tstp);
@@ -969,6 +973,33 @@ void GD_TermRestore() {
     modes_active = 0;
     write_all(output_fd, restore_bytes, restore_length);
     tcsetattr(input_fd, TCSADRAIN, &saved_modes);
+}
+
+bool GD_TermRunning() {
+    return started != 0;
+}
+
+void GD_TermHandOver() {
+    if (!started) {
+        return;
+    }
+    handed_over = 1;
+    GD_TermRestore();
+}
+
+void GD_TermTakeBack() {
+    if (!started || !handed_over) {
+        return;
+    }
+    handed_over = 0;
+    // Whatever the other program typed ahead is not the setup tool's.
+    tcflush(input_fd, TCIFLUSH);
+    decoder.Clear();
+    enter_modes();
+    // Laid out again and drawn whole at the next present: the terminal may
+    // have another size now, and the other program drew over everything.
+    continued = 1;
+    wake();
 }
 
 void GD_TermSetEscapeWait(int ms) {

@@ -18,6 +18,20 @@ void GD_TermUseDescriptors(int input_fd, int output_fd);
 // nothing while the terminal is not in the back end's modes.
 void GD_TermRestore();
 
+// Whether the terminal back end is running (started and not stopped): the
+// one question the layers above ask where a terminal needs another answer
+// than a window (no window icon, no keyboard grab, no display modes).
+bool GD_TermRunning();
+
+// Hands the terminal to another program (a game started meanwhile): restores
+// it as GD_TermRestore does, and resuming after Ctrl+Z leaves it so. Safe to
+// call from a signal handler. Does nothing while not running.
+void GD_TermHandOver();
+// Takes the terminal back after GD_TermHandOver: the back end's modes again,
+// input typed meanwhile dropped, and the next present lays the screen out
+// anew and draws it whole. Does nothing unless handed over.
+void GD_TermTakeBack();
+
 // How long an incomplete key sequence (a lone Escape) waits for its rest.
 constexpr int GD_TERM_ESCAPE_WAIT_MS = 50;
 void GD_TermSetEscapeWait(int ms);

@@ -42,6 +42,64 @@ inline const char fake_game[] = "#!/bin/sh\n"
                                 "cat \"${1#@}\" > \"$RECORD/rsp\"\n"
                                 "exit 3\n";
 
+// The screen as 25 lines of text from the screen dump at `path`
+// (GLYPHDECK_SCREEN_DUMP), once the program has drawn one.
+inline std::string ScreenFromDump(const std::string &path) {
+    std::string dump = ReadFile(path);
+    size_t end = 0;
+    for (int line = 0; line < 25 && end != std::string::npos; ++line)
+        end = dump.find('\n', end == 0 ? 0 : end + 1);
+    return end == std::string::npos ? dump : dump.substr(0, end + 1);
+}
+
+// Runs xdotool on `display`; the first line of what it printed.
+inline std::string Xdotool(const std::string &display, const std::vector<std::string> &args) {
+    test_support::TempDir scratch;
+    auto result =
+        test_support::RunProgram("/usr/bin/xdotool", args, scratch.path(), {"DISPLAY=" + display});
+    std::string out = result.out;
+    size_t newline = out.find('\n');
+    return newline == std::string::npos ? out : out.substr(0, newline);
+}
+
+// Types keys (xdotool key names) into the program's window on `display`;
+// `window` caches the window's id.
+inline void TypeIntoWindow(const std::string &display, std::string *window,
+                           const std::vector<std::string> &keys) {
+    if (window->empty())
+        *window = Xdotool(display, {"search", "--sync", "--name", "Quillane"});
+    // Typed through the X server's test extension into the focused
+    // window, so that every event carries its real time: SDL takes a
+    // release and a press of the same key at the same time for key
+    // repeat, which events sent straight to the window (all of time 0)
+    // would look like.
+    Xdotool(display, {"windowfocus", "--sync", *window});
+    std::vector<std::string> args = {"key", "--delay", "40"};
+    args.insert(args.end(), keys.begin(), keys.end());
+    Xdotool(display, args);
+}
+
+// The environment entries ("NAME=value", or "NAME" to unset) every run of
+// the program under test gets: its screen dump, its temporary and record
+// folders, a home of its own, and none of the user's settings that would
+// change what it does.
+inline std::vector<std::string> ProgramEnvironment(const std::string &screen_dump,
+                                                   const TempDir &temp, const TempDir &record,
+                                                   const TempDir &home) {
+    return {"GLYPHDECK_SCREEN_DUMP=" + screen_dump,
+            "TEMP=" + temp.path(),
+            "RECORD=" + record.path(),
+            "HOME=" + home.path(),
+            "XDG_DATA_HOME=" + (home / "data"),
+            "XDG_DATA_DIRS=" + (home / "shared"),
+            "USER=tester",
+            "XDG_STATE_HOME", // its state directory lies in its own home
+            "SDL_VIDEODRIVER",
+            "VORLWADDIR",
+            "VORLWADPATH",
+            "GLYPHDECK_FONT"};
+}
+
 // An X server of the test's own. Tests run side by side, each with its own
 // server: the display number is derived from the process id and taken only
 // once the server's lock file names this server.
@@ -110,19 +168,8 @@ class Session {
             WriteFile(bin_ / "quillane-vorl", fake_game);
             chmod((bin_ / "quillane-vorl").c_str(), 0755);
         }
-        env_ = {"DISPLAY=" + x_.display(),
-                "GLYPHDECK_SCREEN_DUMP=" + (capture_ / "screen"),
-                "TEMP=" + temp_.path(),
-                "RECORD=" + record_.path(),
-                "HOME=" + home_.path(),
-                "XDG_DATA_HOME=" + (home_ / "data"),
-                "XDG_DATA_DIRS=" + (home_ / "shared"),
-                "USER=tester",
-                "XDG_STATE_HOME", // its state directory lies in its own home
-                "SDL_VIDEODRIVER",
-                "VORLWADDIR",
-                "VORLWADPATH",
-                "GLYPHDECK_FONT"};
+        env_ = ProgramEnvironment(capture_ / "screen", temp_, record_, home_);
+        env_.push_back("DISPLAY=" + x_.display());
     }
     ~Session() {
         if (pid_ > 0) {
@@ -214,13 +261,7 @@ class Session {
     }
 
     // The screen as 25 lines of text, once the program has drawn one.
-    std::string Screen() const {
-        std::string dump = ReadFile(capture_ / "screen");
-        size_t end = 0;
-        for (int line = 0; line < 25 && end != std::string::npos; ++line)
-            end = dump.find('\n', end == 0 ? 0 : end + 1);
-        return end == std::string::npos ? dump : dump.substr(0, end + 1);
-    }
+    std::string Screen() const { return ScreenFromDump(capture_ / "screen"); }
 
     // Waits until the screen holds `text` (or, with `present` false, no
     // longer does); false if that does not happen in time.
@@ -235,17 +276,7 @@ class Session {
 
     // Types keys (xdotool key names) into the program's window.
     void Keys(const std::vector<std::string> &keys) {
-        if (window_.empty())
-            window_ = Xdotool({"search", "--sync", "--name", "Quillane"});
-        // Typed through the X server's test extension into the focused
-        // window, so that every event carries its real time: SDL takes a
-        // release and a press of the same key at the same time for key
-        // repeat, which events sent straight to the window (all of time 0)
-        // would look like.
-        Xdotool({"windowfocus", "--sync", window_});
-        std::vector<std::string> args = {"key", "--delay", "40"};
-        args.insert(args.end(), keys.begin(), keys.end());
-        Xdotool(args);
+        TypeIntoWindow(x_.display(), &window_, keys);
     }
 
     std::string WindowName() {
@@ -292,12 +323,7 @@ class Session {
 
   private:
     std::string Xdotool(const std::vector<std::string> &args) const {
-        test_support::TempDir scratch;
-        auto result = test_support::RunProgram("/usr/bin/xdotool", args, scratch.path(),
-                                               {"DISPLAY=" + x_.display()});
-        std::string out = result.out;
-        size_t newline = out.find('\n');
-        return newline == std::string::npos ? out : out.substr(0, newline);
+        return e2e::Xdotool(x_.display(), args);
     }
 
     XServer x_;

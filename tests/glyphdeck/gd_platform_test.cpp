@@ -154,6 +154,30 @@ TEST(ScreenDensityTest, NoDisplayMeansNoDensity) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
+// The back-end choice's question: a running server's display opens; one no
+// server has, an empty name and none do not.
+TEST(DisplayProbeTest, OpensOnlyARunningServersDisplay) {
+    if (!HaveXvfb()) {
+        GTEST_SKIP() << "Xvfb is not installed";
+    }
+    std::string display;
+    const pid_t server = StartXvfb(96, &display);
+    ASSERT_GT(server, 0);
+    auto opens = [] { return GD_PlatformDisplayOpens() ? 1 : 0; };
+    EXPECT_EQ(RunOnDisplay(display, opens), 1);
+    EXPECT_EQ(RunOnDisplay(":65000", opens), 0);
+    EXPECT_EQ(RunOnDisplay("", opens), 0);
+    StopXvfb(server);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        unsetenv("DISPLAY");
+        _exit(GD_PlatformDisplayOpens() ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
 // On a real display an idle wait blocks on the display connection instead
 // of polling; a key sent by xdotool ends it.
 int IdleWaitBlocks() {

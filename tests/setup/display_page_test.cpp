@@ -23,8 +23,10 @@ struct FakeMachine {
     int current = 32;
 };
 FakeMachine machine;
+int questions = 0; // how often the page asked the machine anything
 
 ModeAnswer FakeList(int bpp, std::vector<ScreenMode> *modes) {
+    ++questions;
     modes->clear();
     bool accepted = false;
     for (int d : machine.depths)
@@ -37,6 +39,7 @@ ModeAnswer FakeList(int bpp, std::vector<ScreenMode> *modes) {
     return ModeAnswer::Modes;
 }
 int FakeCurrent() {
+    ++questions;
     return machine.current;
 }
 const ModeSource fake_source = {FakeList, FakeCurrent};
@@ -267,6 +270,56 @@ TEST(DisplayPage, ManyModesStayOnTheScreen) {
                 GD_DismissWindow(w);
             }
         }
+    });
+}
+
+// In a terminal no display can be asked: the page lists the window sizes,
+// whatever "Full screen" says, and stores only what the player picks.
+TEST(DisplayPage, InATerminalOnlyTheWindowSizesAndNothingRewritten) {
+    Isolated(vorl, [] {
+        pagetest::StartTerminalBackEnd();
+
+        fullscreen = 1;
+        aspect_ratio_correct = 1;
+        screen_bpp = 24;
+        screen_width = 1280;
+        screen_height = 1024;
+        questions = 0;
+        Open({{8, 16, 24, 32}, {{1280, 1024}, {640, 480}}});
+        EXPECT_EQ(questions, 0);
+        std::string selected;
+        EXPECT_EQ(ModeLabels(&selected),
+                  (std::vector<std::string>{"256x200", "320x240", "512x400", "640x480", "800x600",
+                                            "960x720", "1024x800", "1280x960", "1600x1200"}));
+        EXPECT_EQ(selected, "");
+        std::string screen = pagetest::Screen();
+        EXPECT_NE(screen.find("Window size"), std::string::npos);
+        EXPECT_EQ(screen.find("Color depth"), std::string::npos);
+
+        // "Full screen" is still the game's setting to change; the list and
+        // the stored size stay.
+        auto *full = static_cast<CheckBox *>(FindKind(GD_TopWindow(), &gd_checkbox_kind));
+        GD_FocusWidget(GD_TopWindow(), full);
+        pagetest::Press(SDLK_SPACE, ' ');
+        EXPECT_EQ(fullscreen, 0);
+        pagetest::Press(SDLK_SPACE, ' ');
+        EXPECT_EQ(fullscreen, 1);
+        EXPECT_EQ(ModeLabels().size(), 9u);
+        EXPECT_NE(pagetest::Screen().find("Window size"), std::string::npos);
+        EXPECT_EQ(screen_width, 1280);
+        EXPECT_EQ(screen_height, 1024);
+        EXPECT_EQ(screen_bpp, 24);
+        EXPECT_EQ(questions, 0);
+
+        // A size the player picks is stored, the depth left alone.
+        auto *size800 = static_cast<RadioButton *>(FindKind(GD_TopWindow(), &gd_radio_kind, 4));
+        ASSERT_EQ(size800->label, "800x600");
+        pagetest::Screen();
+        gdtest::ClickCell(size800->x + 1, size800->y);
+        EXPECT_EQ(screen_width, 800);
+        EXPECT_EQ(screen_height, 600);
+        EXPECT_EQ(screen_bpp, 24);
+        gd_term_backend.stop();
     });
 }
 

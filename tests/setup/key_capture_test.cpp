@@ -118,6 +118,54 @@ TEST(KeyCaptureCode, EveryCodeItStoresReadsBackAsItself) {
     }
 }
 
+// In a terminal: characters as on a US keyboard, the keypad's own refused,
+// special keys kept.
+TEST(KeyCaptureCode, InATerminalByTheCharacterAsOnAUsKeyboard) {
+    struct Case {
+        int code;
+        int stored;
+    };
+    const Case cases[] = {
+        {'a', 'a'},
+        {'5', '5'},
+        {'-', '-'},
+        {'/', '/'},
+        {';', ';'},
+        {'`', '`'},
+        {' ', ' '},
+        {KEY_TAB, KEY_TAB},
+        {KEY_ENTER, KEY_ENTER},
+        {KEY_BKSP, KEY_BKSP},
+        {'*', 0}, // only the keypad's
+        {'+', 0}, // only the keypad's
+        {'!', 0}, // no key of its own
+        {'A', 0}, // raw-key input gives letters in lower case
+        {KEY_UP, KEY_UP},
+        {KEY_F1, KEY_F1},
+        {KEY_F12, KEY_F12},
+        {KEY_HOME, KEY_HOME},
+        {KEY_DEL, KEY_DEL},
+        {KEY_PAUSE, KEY_PAUSE},
+        {0xE9 + 384, 0}, // a typed character beyond ASCII
+        {0, 0},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(SU_TerminalKeyCode(c.code), c.stored) << c.code;
+    }
+    // Whatever it stores reads back from the files as itself.
+    for (int code = 0; code < 1024; ++code) {
+        const int stored = SU_TerminalKeyCode(code);
+        if (stored == 0) {
+            continue;
+        }
+        bool found = false;
+        for (int s = 1; s < 128; ++s) {
+            found = found || scancode_key_table[s] == stored;
+        }
+        EXPECT_TRUE(found) << code;
+    }
+}
+
 // A layout as the player's keyboard prints it: de on the keys the tests use.
 unsigned GermanLayout(int scancode) {
     switch (scancode) {
@@ -210,6 +258,32 @@ TEST(KeyCapture, EnterCapturesTheNextKeyAndClearsItElsewhereInTheGroup) {
         EXPECT_EQ(GD_WindowCount(), windows);
         EXPECT_EQ(key_fire, 'f');
         EXPECT_EQ(key_use, 0);
+    });
+}
+
+// In a terminal the box says what a capture there cannot take, and keys go
+// by the character they type.
+TEST(KeyCapture, InATerminalByCharacterWithTheBoxSayingSo) {
+    Isolated(vorl, [] {
+        pagetest::StartTerminalBackEnd();
+        key_fire = KEY_CTRL;
+        KeyRow(&key_fire);
+        const int windows = GD_WindowCount();
+        Press(SDLK_RETURN);
+        ASSERT_EQ(GD_WindowCount(), windows + 1);
+        std::string screen = pagetest::Screen();
+        EXPECT_NE(screen.find("Press the new key..."), std::string::npos);
+        EXPECT_NE(screen.find("Modifier keys and key positions need"), std::string::npos);
+        // The keypad's own character is refused, the box staying and still
+        // saying so.
+        Press(SDLK_KP_MULTIPLY);
+        EXPECT_EQ(GD_WindowCount(), windows + 1);
+        screen = pagetest::Screen();
+        EXPECT_NE(screen.find("That key cannot be bound."), std::string::npos);
+        EXPECT_NE(screen.find("the graphical setup tool."), std::string::npos);
+        Press(SDLK_f, 'F');
+        EXPECT_EQ(GD_WindowCount(), windows);
+        EXPECT_EQ(key_fire, 'f');
     });
 }
 

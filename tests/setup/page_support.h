@@ -7,12 +7,15 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <functional>
+#include <pty.h>
 #include <string>
 
 #include "common/d_game.h"
 #include "glyphdeck/gd_test_support.h"
 #include "glyphdeck/glyphdeck.h"
+#include "glyphdeck/term/gd_term.h"
 #include "support/test_support.h"
 
 namespace pagetest {
@@ -30,6 +33,19 @@ inline void Isolated(GameVariant family, const std::function<void()> &body) {
         _exit(::testing::Test::HasFailure() ? 1 : 0);
     });
     EXPECT_EQ(status, 0);
+}
+
+// Starts the toolkit's terminal back end on a pseudo-terminal of its own
+// beside the running toolkit, so that the pages give their answers for a
+// terminal (GD_TermRunning). The terminal is left open until the process
+// ends.
+inline void StartTerminalBackEnd() {
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    setenv("TERM", "xterm", 1);
+    GD_TermUseDescriptors(slave, slave);
+    ASSERT_EQ(gd_term_backend.start(), 1);
+    ASSERT_TRUE(GD_TermRunning());
 }
 
 // Hands a key press (and its release) to the top window as the main loop
