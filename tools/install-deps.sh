@@ -24,7 +24,7 @@ test_packages=(
   xvfb xdotool x11-utils x11-xkb-utils xkb-data locales
   console-data console-setup-linux imagemagick
   desktop-file-utils mandoc file iproute2
-  lintian appstream libsdl1.2-compat
+  lintian appstream libsdl1.2-compat tmux
 )
 # The mingw-w64 cross compiler for i686, dpkg-source to unpack Debian's SDL
 # and GoogleTest sources (pinned to the host's libsdl1.2-dev and googletest),
