@@ -19,8 +19,9 @@ std::vector<std::string> search_path;
 bool search_path_built = false;
 
 void AddDirectory(std::string directory) {
-    if (search_path.size() < MAX_SEARCH_PATH_ENTRIES)
+    if (search_path.size() < MAX_SEARCH_PATH_ENTRIES) {
         search_path.push_back(std::move(directory));
+    }
 }
 
 std::string JoinPath(const std::string &directory, const char *name) {
@@ -77,10 +78,12 @@ void AddUninstallRecords() {
         const std::string key = std::string(UNINSTALL_KEY) + edition;
         char *command =
             D_ReadRegistryText(RegistryRoot::local_machine, key.c_str(), "UninstallString");
-        if (command == nullptr)
+        if (command == nullptr) {
             continue;
-        if (const char *found = strstr(command, marker.c_str()))
+        }
+        if (const char *found = strstr(command, marker.c_str())) {
             AddDirectory(found + marker.size());
+        }
         free(command);
     }
 }
@@ -89,10 +92,12 @@ void AddAnthologyEditions() {
     for (const RegistryValue &value : anthology_editions) {
         char *directory =
             D_ReadRegistryText(RegistryRoot::local_machine, value.key_path, value.value_name);
-        if (directory == nullptr)
+        if (directory == nullptr) {
             continue;
-        for (const char *subdirectory : anthology_subdirectories)
+        }
+        for (const char *subdirectory : anthology_subdirectories) {
             AddDirectory(JoinPath(directory, subdirectory));
+        }
         free(directory);
     }
 }
@@ -100,10 +105,12 @@ void AddAnthologyEditions() {
 void AddStoreClient() {
     char *directory = D_ReadRegistryText(RegistryRoot::local_machine, store_client.key_path,
                                          store_client.value_name);
-    if (directory == nullptr)
+    if (directory == nullptr) {
         return;
-    for (const char *folder : store_folders)
+    }
+    for (const char *folder : store_folders) {
         AddDirectory(std::string(directory) + PATH_SEPARATOR + "games" + PATH_SEPARATOR + folder);
+    }
     free(directory);
 }
 
@@ -119,17 +126,20 @@ void AddDataDirectories() {
     }
 
     const char *data_dirs = getenv("XDG_DATA_DIRS");
-    if (data_dirs == nullptr || data_dirs[0] == '\0')
+    if (data_dirs == nullptr || data_dirs[0] == '\0') {
         data_dirs = "/usr/local/share:/usr/share";
+    }
     const std::string dirs = data_dirs;
     size_t start = 0;
     while (start <= dirs.size()) {
         size_t end = dirs.find(':', start);
-        if (end == std::string::npos)
+        if (end == std::string::npos) {
             end = dirs.size();
+        }
         const std::string dir = dirs.substr(start, end - start);
-        if (!dir.empty() && dir[0] == PATH_SEPARATOR)
+        if (!dir.empty() && dir[0] == PATH_SEPARATOR) {
             AddDirectory(dir + "/games/quillane");
+        }
         start = end + 1;
     }
 }
@@ -142,20 +152,23 @@ char *D_ReadRegistryText(RegistryRoot root, const char *key_path, const char *va
 
 int D_PathNamesFile(const char *path, const char *name) {
     const size_t path_length = strlen(path), name_length = strlen(name);
-    if (path_length <= name_length)
+    if (path_length <= name_length) {
         return 0;
+    }
     const char *tail = path + path_length - name_length;
     return tail[-1] == PATH_SEPARATOR && strcasecmp(tail, name) == 0;
 }
 
 void D_BuildSearchPath() {
-    if (search_path_built)
+    if (search_path_built) {
         return;
+    }
     search_path_built = true;
 
     AddDirectory(".");
-    if (const char *dir = getenv("VORLWADDIR"))
+    if (const char *dir = getenv("VORLWADDIR")) {
         AddDirectory(dir);
+    }
     if (const char *path = getenv("VORLWADPATH")) {
         // Every piece counts, empty ones included.
         const std::string list = path;
@@ -163,8 +176,9 @@ void D_BuildSearchPath() {
         while (true) {
             const size_t end = list.find(';', start);
             AddDirectory(list.substr(start, end == std::string::npos ? end : end - start));
-            if (end == std::string::npos)
+            if (end == std::string::npos) {
                 break;
+            }
             start = end + 1;
         }
     }
@@ -172,16 +186,18 @@ void D_BuildSearchPath() {
     AddAnthologyEditions();
     AddStoreClient();
     AddDataDirectories();
-    for (const char *directory : classic_directories)
+    for (const char *directory : classic_directories) {
         AddDirectory(std::string(PATH_SEPARATOR_TEXT) + directory);
+    }
 }
 
 namespace {
 
 std::string AsciiLowerCase(std::string text) {
     for (char &c : text) {
-        if (c >= 'A' && c <= 'Z')
+        if (c >= 'A' && c <= 'Z') {
             c = static_cast<char>(c - 'A' + 'a');
+        }
     }
     return text;
 }
@@ -197,11 +213,13 @@ class DirectoryIndex {
     // False only when the directory surely holds no spelling of the name.
     bool MayHold(const std::string &directory, const char *name) {
         auto [it, inserted] = listings_.try_emplace(directory);
-        if (inserted)
+        if (inserted) {
             it->second = Read(directory);
+        }
         const Listing &listing = it->second;
-        if (listing.state == Listing::unreadable)
+        if (listing.state == Listing::unreadable) {
             return true;
+        }
         return listing.state == Listing::read && listing.names.count(AsciiLowerCase(name)) > 0;
     }
 
@@ -224,8 +242,9 @@ class DirectoryIndex {
             return listing;
         }
         listing.state = Listing::read;
-        while (const dirent *entry = readdir(dir))
+        while (const dirent *entry = readdir(dir)) {
             listing.names.insert(AsciiLowerCase(entry->d_name));
+        }
         closedir(dir);
         return listing;
     }
@@ -234,19 +253,23 @@ class DirectoryIndex {
 };
 
 char *FindDataFile(const char *name, DirectoryIndex *index) {
-    if (char *found = M_FindCaseVariant(name))
+    if (char *found = M_FindCaseVariant(name)) {
         return found;
+    }
     D_BuildSearchPath();
     for (const std::string &entry : search_path) {
         // An entry may name the data file itself rather than its directory.
         if (D_PathNamesFile(entry.c_str(), name)) {
-            if (char *found = M_FindCaseVariant(entry.c_str()))
+            if (char *found = M_FindCaseVariant(entry.c_str())) {
                 return found;
+            }
         }
-        if (index != nullptr && !index->MayHold(entry, name))
+        if (index != nullptr && !index->MayHold(entry, name)) {
             continue;
-        if (char *found = M_FindCaseVariant(JoinPath(entry, name).c_str()))
+        }
+        if (char *found = M_FindCaseVariant(JoinPath(entry, name).c_str())) {
             return found;
+        }
     }
     return nullptr;
 }
@@ -260,22 +283,25 @@ char *D_FindDataFile(const char *name) {
 const DataFileInfo **D_FindInstalledDataFiles(int mask) {
     auto **result =
         static_cast<const DataFileInfo **>(calloc(DATA_FILE_COUNT + 1, sizeof(DataFileInfo *)));
-    if (result == nullptr)
+    if (result == nullptr) {
         I_Error("D_FindInstalledDataFiles: Failed to allocate the list");
+    }
     auto selected = [mask](const DataFileInfo &info) { return (mask & (1 << info.variant)) != 0; };
     // The names of the table hold no path separator, so each is looked for
     // right in the directories of the search path, which the index lists.
     // Listing a directory costs more than probing it for a single name, so
     // the index serves only searches for several.
     int wanted = 0;
-    for (const DataFileInfo &info : data_file_table)
+    for (const DataFileInfo &info : data_file_table) {
         wanted += selected(info);
+    }
     DirectoryIndex index;
     DirectoryIndex *use_index = wanted > 1 ? &index : nullptr;
     int count = 0;
     for (const DataFileInfo &info : data_file_table) {
-        if (!selected(info))
+        if (!selected(info)) {
             continue;
+        }
         if (char *found = FindDataFile(info.name, use_index)) {
             free(found);
             result[count++] = &info;

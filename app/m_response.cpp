@@ -57,17 +57,20 @@ int OpenResponseFile(const char *name) {
 // it is no regular file or cannot be read whole.
 char *ReadResponseFile(int fd, size_t *length) {
     struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0)
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) {
         return nullptr;
+    }
     const size_t size = static_cast<size_t>(info.st_size);
     auto buffer = std::make_unique<char[]>(size + 1);
     size_t done = 0;
     while (done < size) {
         ssize_t got = read(fd, buffer.get() + done, size - done);
-        if (got < 0 && errno == EINTR)
+        if (got < 0 && errno == EINTR) {
             continue;
-        if (got <= 0)
+        }
+        if (got <= 0) {
             return nullptr;
+        }
         done += static_cast<size_t>(got);
     }
     *length = done;
@@ -86,16 +89,19 @@ bool M_TokeniseResponseText(char *text, size_t length, std::vector<char *> &out)
         }
         if (text[k] == '"') {
             size_t start = ++k;
-            while (k < length && text[k] != '"' && text[k] != '\n')
+            while (k < length && text[k] != '"' && text[k] != '\n') {
                 ++k;
-            if (k >= length || text[k] == '\n')
+            }
+            if (k >= length || text[k] == '\n') {
                 return false;
+            }
             text[k++] = '\0';
             out.push_back(text + start);
         } else {
             size_t start = k;
-            while (k < length && !IsBlank(text[k]))
+            while (k < length && !IsBlank(text[k])) {
                 ++k;
+            }
             text[k++] = '\0'; // at the end this is the extra byte of the buffer
             out.push_back(text + start);
         }
@@ -114,8 +120,9 @@ ExpandFailure M_TryExpandResponseFiles(std::string *message) {
         }
         const char *name = arg_list[i] + 1;
         const int fd = OpenResponseFile(name);
-        if (fd < 0)
+        if (fd < 0) {
             return ExpandFailure::missing;
+        }
         printf("Found response file %s!\n", name);
         struct stat info;
         if (fstat(fd, &info) != 0) {

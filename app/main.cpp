@@ -7,8 +7,9 @@
 int main(int argc, char **argv) {
     // Asked for its usage or version, the program only answers: before
     // response files are read, and without a display.
-    if (SU_PrintRequestedInfo(argc, argv))
+    if (SU_PrintRequestedInfo(argc, argv)) {
         return 0;
+    }
     arg_count = argc;
     arg_list = argv;
     M_ExpandResponseFiles();

@@ -47,8 +47,9 @@ void (*game_chosen)() = nullptr;
 
 int CountOf(const DataFileInfo **files) {
     int count = 0;
-    while (files[count] != nullptr)
+    while (files[count] != nullptr) {
         ++count;
+}
     return count;
 }
 
@@ -61,8 +62,9 @@ void SetChatKeyDefaults() {
     const char *keys = current_family == vorl      ? vorl_keys
                        : current_family == sarvane ? sarvane_keys
                                                    : tamsk_keys;
-    for (int i = 0; keys[i] != '\0'; ++i)
+    for (int i = 0; keys[i] != '\0'; ++i) {
         key_multi_msgplayer[i] = keys[i];
+}
 }
 } // namespace
 
@@ -138,8 +140,9 @@ void SU_AttachAll() {
     SU_AttachMenuKeys();
     if (current_family == sarvane || current_family == tamsk) {
         SU_AttachFlightKeys();
-        if (current_family == tamsk)
+        if (current_family == tamsk) {
             SU_AttachArtefactKeys();
+}
     } else if (current_family == orvene) {
         SU_AttachOrveneKeys();
     }

@@ -41,8 +41,9 @@ void SU_IconMask(const uint8_t pixels[32 * 32 * 3], uint8_t mask[128]) {
     memset(mask, 0, 128);
     for (int i = 0; i < 32 * 32; ++i) {
         const uint8_t *pixel = pixels + i * 3;
-        if (pixel[0] != 0 || pixel[1] != 0 || pixel[2] != 0)
+        if (pixel[0] != 0 || pixel[1] != 0 || pixel[2] != 0) {
             mask[i / 8] |= static_cast<uint8_t>(1 << (7 - i % 8));
+        }
     }
 }
 
@@ -57,8 +58,9 @@ void SU_SetWindowIcon() {
     SU_IconMask(pixels, mask);
     SDL_Surface *surface =
         SDL_CreateRGBSurfaceFrom(pixels, 32, 32, 24, 96, 0xff, 0xff00, 0xff0000, 0);
-    if (surface == nullptr)
+    if (surface == nullptr) {
         return;
+    }
     SDL_WM_SetIcon(surface, mask);
     SDL_FreeSurface(surface);
 }

@@ -38,8 +38,9 @@ void SU_InitGui() {
     }
     if (!started) {
         fputs("Failed to initialize GUI\n", stderr);
-        if (const char *hint = GD_StartFailureHint())
+        if (const char *hint = GD_StartFailureHint()) {
             fputs(hint, stderr);
+        }
         exit(-1);
     }
     SU_HandOverTerminalWhenLeaving();

@@ -76,8 +76,9 @@ void ApplyAlternativeLayout() {
     key_invPop = 'o';
     key_invKey = 'p';
     const char chat_keys[] = "ghjkvbnm";
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < 8; ++i) {
         key_multi_msgplayer[i] = chat_keys[i];
+    }
     mouseb_prevweapon = 4;
     mouseb_nextweapon = 3;
     joyb_speed = 29;
@@ -168,8 +169,9 @@ void EndSetup(Widget *, void *) {
 void SU_QuitPressed(Widget *, void *save) {
     // Settings that were not saved are said so; the user may go back to
     // the dialog or quit without saving.
-    if (save != nullptr && !EX_SaveConfiguration("Quit without saving", EndSetup, nullptr))
+    if (save != nullptr && !EX_SaveConfiguration("Quit without saving", EndSetup, nullptr)) {
         return;
+    }
     EndSetup(nullptr, nullptr);
 }
 
@@ -191,8 +193,9 @@ int SU_MenuKeyListener(Window *, int key, void *) {
         position = 0;
         return 0;
     }
-    if (++position < sizeof(key_sequence) / sizeof(key_sequence[0]))
+    if (++position < sizeof(key_sequence) / sizeof(key_sequence[0])) {
         return 0;
+    }
     ApplyAlternativeLayout();
     position = 0;
     GD_ShowMessage(nullptr, "%s", "    \x01    ");

@@ -24,8 +24,9 @@ const char usage[] = "Usage: %s [OPTION]... [ARGUMENT]... [@RESPONSE-FILE]...\n"
 
 // The program's file name, as it was started (a game's link names itself).
 const char *ProgramName(const char *path) {
-    if (path == nullptr || *path == '\0')
+    if (path == nullptr || *path == '\0') {
         return "quillane-setup";
+    }
     const char *slash = strrchr(path, '/');
     return slash != nullptr ? slash + 1 : path;
 }
@@ -33,8 +34,9 @@ const char *ProgramName(const char *path) {
 } // namespace
 
 bool SU_PrintRequestedInfo(int argc, char **argv) {
-    if (argc < 2)
+    if (argc < 2) {
         return false;
+    }
     const char *first = argv[1];
     if (strcmp(first, "--help") == 0 || strcmp(first, "-h") == 0) {
         printf(usage, ProgramName(argv[0]));

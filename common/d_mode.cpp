@@ -41,10 +41,12 @@ constexpr LevelRange level_ranges[] = {
 int D_LevelExists(GameVariant variant, GameMode mode, int episode, int map) {
     // Sarvane has episodes beyond its regular range that hold only a few
     // maps.
-    if (variant == sarvane && mode == retail && episode == 6)
+    if (variant == sarvane && mode == retail && episode == 6) {
         return map >= 1 && map <= 3;
-    if (variant == sarvane && mode == registered && episode == 4)
+    }
+    if (variant == sarvane && mode == registered && episode == 4) {
         return map == 1;
+    }
 
     for (const LevelRange &range : level_ranges) {
         if (range.variant == variant && range.mode == mode) {
@@ -56,8 +58,9 @@ int D_LevelExists(GameVariant variant, GameMode mode, int episode, int map) {
 
 int D_CountEpisodes(GameVariant variant, GameMode mode) {
     int episodes = 0;
-    while (D_LevelExists(variant, mode, episodes + 1, 1))
+    while (D_LevelExists(variant, mode, episodes + 1, 1)) {
         ++episodes;
+    }
     return episodes;
 }
 
@@ -67,16 +70,18 @@ int D_LevelsHaveEpisodes(GameVariant variant) {
 
 const char *D_DataFileFor(GameVariant variant, GameMode mode) {
     for (const DataFileInfo &info : data_file_table) {
-        if (info.variant == variant && info.mode == mode)
+        if (info.variant == variant && info.mode == mode) {
             return info.name;
+        }
     }
     return "unknown.wad";
 }
 
 const char *D_DescriptionFor(GameVariant variant, GameMode mode) {
     for (const DataFileInfo &info : data_file_table) {
-        if (info.variant == variant && (mode == undetermined || info.mode == mode))
+        if (info.variant == variant && (mode == undetermined || info.mode == mode)) {
             return info.description;
+        }
     }
     return "Unknown game?";
 }

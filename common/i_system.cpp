@@ -39,8 +39,9 @@ void I_Error(const char *format, ...) {
     M_FormatBoundedV(message, sizeof(message), format, args);
     va_end(args);
 
-    if (!M_HasArg("-nogui"))
+    if (!M_HasArg("-nogui")) {
         P_ShowErrorBox(message);
+    }
 
     SDL_Quit();
     exit(-1);

@@ -9,14 +9,18 @@ namespace {
 bool SameIgnoringCase(const char *a, const char *b) {
     for (;; ++a, ++b) {
         unsigned char ca = static_cast<unsigned char>(*a), cb = static_cast<unsigned char>(*b);
-        if (ca >= 'A' && ca <= 'Z')
+        if (ca >= 'A' && ca <= 'Z') {
             ca = static_cast<unsigned char>(ca - 'A' + 'a');
-        if (cb >= 'A' && cb <= 'Z')
+        }
+        if (cb >= 'A' && cb <= 'Z') {
             cb = static_cast<unsigned char>(cb - 'A' + 'a');
-        if (ca != cb)
+        }
+        if (ca != cb) {
             return false;
-        if (ca == '\0')
+        }
+        if (ca == '\0') {
             return true;
+        }
     }
 }
 
@@ -24,8 +28,9 @@ bool SameIgnoringCase(const char *a, const char *b) {
 
 int M_FindArg(const char *name, int following) {
     for (int i = 1; i < arg_count - following; ++i) {
-        if (arg_list[i] != nullptr && SameIgnoringCase(arg_list[i], name))
+        if (arg_list[i] != nullptr && SameIgnoringCase(arg_list[i], name)) {
             return i;
+        }
     }
     return 0;
 }

@@ -18,8 +18,9 @@ namespace {
 
 char *AllocateOrDie(size_t size, const char *message) {
     char *result = static_cast<char *>(malloc(size));
-    if (result == nullptr)
+    if (result == nullptr) {
         I_Error("%s", message);
+    }
     return result;
 }
 
@@ -33,8 +34,9 @@ char AsciiUpper(char c) {
 } // namespace
 
 const char *M_ProgramBaseName() {
-    if (arg_list == nullptr || arg_count < 1 || arg_list[0] == nullptr)
+    if (arg_list == nullptr || arg_count < 1 || arg_list[0] == nullptr) {
         return "";
+    }
     const char *separator = strrchr(arg_list[0], PATH_SEPARATOR);
     return separator != nullptr ? separator + 1 : arg_list[0];
 }
@@ -47,10 +49,12 @@ int M_PathExists(const char *path) {
     // A path that cannot even be looked up cannot be opened either; this
     // keeps the common case of a missing file to one cheap system call.
     struct stat info;
-    if (stat(path, &info) != 0)
+    if (stat(path, &info) != 0) {
         return 0;
-    if (S_ISDIR(info.st_mode))
+    }
+    if (S_ISDIR(info.st_mode)) {
         return 1;
+    }
     // Without blocking, so that a named pipe does not wait for a writer.
     const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd >= 0) {
@@ -78,43 +82,54 @@ char *M_FindCaseVariant(const char *path) {
     // Each spelling builds on the one before; a spelling that equals the
     // previous one is not probed twice.
     auto exists = [&]() {
-        if (tried_any && variant == last_tried)
+        if (tried_any && variant == last_tried) {
             return false;
+        }
         tried_any = true;
         last_tried = variant;
         return M_PathExists(variant.c_str()) != 0;
     };
     auto result = [&]() { return M_DupString(variant.c_str()); };
 
-    if (exists())
+    if (exists()) {
         return result();
-    for (size_t i = name_start; i < variant.size(); ++i)
+    }
+    for (size_t i = name_start; i < variant.size(); ++i) {
         variant[i] = AsciiLower(variant[i]);
-    if (exists())
+    }
+    if (exists()) {
         return result();
-    for (size_t i = name_start; i < variant.size(); ++i)
+    }
+    for (size_t i = name_start; i < variant.size(); ++i) {
         variant[i] = AsciiUpper(variant[i]);
-    if (exists())
+    }
+    if (exists()) {
         return result();
+    }
     const size_t dot = variant.rfind('.');
     if (dot != std::string::npos && dot >= name_start) {
-        for (size_t i = dot + 1; i < variant.size(); ++i)
+        for (size_t i = dot + 1; i < variant.size(); ++i) {
             variant[i] = AsciiLower(variant[i]);
-        if (exists())
+        }
+        if (exists()) {
             return result();
+        }
     }
     if (variant.size() - name_start > 1) {
-        for (size_t i = name_start + 1; i < variant.size(); ++i)
+        for (size_t i = name_start + 1; i < variant.size(); ++i) {
             variant[i] = AsciiLower(variant[i]);
-        if (exists())
+        }
+        if (exists()) {
             return result();
+        }
     }
     return nullptr;
 }
 
 int M_BoundedCopy(char *dest, const char *src, size_t size) {
-    if (size == 0)
+    if (size == 0) {
         return 0;
+    }
     const size_t length = strnlen(src, size);
     if (length < size) {
         memcpy(dest, src, length + 1);
@@ -127,16 +142,18 @@ int M_BoundedCopy(char *dest, const char *src, size_t size) {
 
 int M_BoundedAppend(char *dest, const char *src, size_t size) {
     const size_t used = strnlen(dest, size);
-    if (used == size)
+    if (used == size) {
         return 0;
+    }
     return M_BoundedCopy(dest + used, src, size - used);
 }
 
 char *M_DupString(const char *text) {
     const size_t length = strlen(text);
     char *copy = static_cast<char *>(malloc(length + 1));
-    if (copy == nullptr)
+    if (copy == nullptr) {
         I_Error("Failed to duplicate string (length %i)\n", static_cast<int>(length));
+    }
     memcpy(copy, text, length + 1);
     return copy;
 }
@@ -155,8 +172,9 @@ char *M_StringReplace(const char *text, const char *pattern, const char *replace
     const size_t pattern_length = strlen(pattern);
     const size_t replacement_length = strlen(replacement);
     // An empty pattern would match everywhere without ever moving on.
-    if (pattern_length == 0)
+    if (pattern_length == 0) {
         return M_DupString(text);
+    }
 
     size_t size = strlen(text) + 1;
     for (const char *p = strstr(text, pattern); p != nullptr;
@@ -202,11 +220,13 @@ char *M_StringJoin(const char *first, ...) {
 }
 
 int M_FormatBoundedV(char *buf, size_t size, const char *format, va_list args) {
-    if (size == 0)
+    if (size == 0) {
         return 0;
+    }
     const int length = vsnprintf(buf, size, format, args);
-    if (length >= 0 && static_cast<size_t>(length) < size)
+    if (length >= 0 && static_cast<size_t>(length) < size) {
         return length;
+    }
     buf[size - 1] = '\0';
     return static_cast<int>(size - 1);
 }
@@ -221,7 +241,8 @@ int M_FormatBounded(char *buf, size_t size, const char *format, ...) {
 
 char *M_ConsoleTextToUtf8(const char *text) {
     char *result = P_ConvertToUtf8(text, P_ConsoleCharset().c_str());
-    if (result == nullptr)
+    if (result == nullptr) {
         I_Error("M_ConsoleTextToUtf8: Failed to allocate new string");
+    }
     return result;
 }

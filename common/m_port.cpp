@@ -6,8 +6,9 @@
 
 int M_PortOption() {
     const int i = M_FindArg("-port", 1);
-    if (i == 0)
+    if (i == 0) {
         return 0;
+    }
     const char *text = arg_list[i + 1];
     // Digits only: no sign, no blanks, nothing after the number; at most five
     // of them, so that the value cannot overflow.
@@ -20,7 +21,8 @@ int M_PortOption() {
         }
         value = value * 10 + (*c - '0');
     }
-    if (value < 1 || value > 65535)
+    if (value < 1 || value > 65535) {
         I_Error("Invalid parameter - '%s'", text);
+    }
     return static_cast<int>(value);
 }

@@ -58,7 +58,8 @@ const char *SU_HelpAddress(const char *page) {
         std::string(QUILLANE_HELP_BASE).empty() ? LocalBase() : std::string(QUILLANE_HELP_BASE);
     static std::map<std::string, std::string> addresses;
     auto [entry, added] = addresses.try_emplace(page);
-    if (added)
+    if (added) {
         entry->second = base + page + QUILLANE_HELP_SUFFIX;
+    }
     return entry->second.c_str();
 }

@@ -15,18 +15,21 @@ void *UserMemory(ZoneBlock *block) {
 }
 
 void Unlink(ZoneBlock *block) {
-    if (block->newer != nullptr)
+    if (block->newer != nullptr) {
         block->newer->older = block->older;
-    else
+    } else {
         newest[block->tag] = block->older;
-    if (block->older != nullptr)
+    }
+    if (block->older != nullptr) {
         block->older->newer = block->newer;
+    }
 }
 
 void Release(ZoneBlock *block) {
     Unlink(block);
-    if (block->owner != nullptr)
+    if (block->owner != nullptr) {
         *block->owner = nullptr;
+    }
     // A stale pointer to this block no longer passes the check in Z_Free
     // while the memory is not reused.
     block->id = 0;
@@ -37,14 +40,16 @@ void Release(ZoneBlock *block) {
 // have been given back or none is left.
 void ReleaseCache(long long needed) {
     ZoneBlock *block = newest[ZONE_TAG_CACHE];
-    while (block->older != nullptr)
+    while (block->older != nullptr) {
         block = block->older;
+    }
     while (block != nullptr) {
         ZoneBlock *next = block->newer;
         needed -= block->size;
         Release(block);
-        if (needed <= 0)
+        if (needed <= 0) {
             break;
+        }
         block = next;
     }
 }
@@ -52,18 +57,22 @@ void ReleaseCache(long long needed) {
 } // namespace
 
 void *Z_Malloc(int size, int tag, void **owner) {
-    if (tag < 0 || tag >= ZONE_TAG_COUNT || tag == ZONE_TAG_RESERVED)
+    if (tag < 0 || tag >= ZONE_TAG_COUNT || tag == ZONE_TAG_RESERVED) {
         I_Error("Z_Malloc: attempted to allocate a block with an invalid tag: %i", tag);
-    if (tag >= ZONE_TAG_PURGEABLE && owner == nullptr)
+    }
+    if (tag >= ZONE_TAG_PURGEABLE && owner == nullptr) {
         I_Error("Z_Malloc: an owner is required for purgable blocks");
-    if (size < 0)
+    }
+    if (size < 0) {
         I_Error("Z_Malloc: failed on allocation of %i bytes", size);
+    }
 
     const size_t total = static_cast<size_t>(size) + ZONE_HEADER_SIZE;
     auto *block = static_cast<ZoneBlock *>(malloc(total));
     while (block == nullptr) {
-        if (newest[ZONE_TAG_CACHE] == nullptr)
+        if (newest[ZONE_TAG_CACHE] == nullptr) {
             I_Error("Z_Malloc: failed on allocation of %i bytes", size);
+        }
         ReleaseCache(static_cast<long long>(total));
         block = static_cast<ZoneBlock *>(malloc(total));
     }
@@ -74,22 +83,26 @@ void *Z_Malloc(int size, int tag, void **owner) {
     block->owner = owner;
     block->newer = nullptr;
     block->older = newest[tag];
-    if (block->older != nullptr)
+    if (block->older != nullptr) {
         block->older->newer = block;
+    }
     newest[tag] = block;
 
     void *memory = UserMemory(block);
-    if (owner != nullptr)
+    if (owner != nullptr) {
         *owner = memory;
+    }
     return memory;
 }
 
 void Z_Free(void *ptr) {
-    if (ptr == nullptr)
+    if (ptr == nullptr) {
         return;
+    }
     auto *block = reinterpret_cast<ZoneBlock *>(static_cast<char *>(ptr) - ZONE_HEADER_SIZE);
-    if (block->id != ZONEID)
+    if (block->id != ZONEID) {
         I_Error("Z_Free: freed a pointer without ZONEID");
+    }
     Release(block);
 }
 

@@ -220,8 +220,9 @@ ConfigVariable *FindIn(ConfigCollection &collection, const char *name) {
     static std::unordered_map<const ConfigCollection *, NameTable> tables;
     NameTable &table = tables[&collection];
     if (table.empty()) {
-        for (int i = 0; i < collection.count; ++i)
+        for (int i = 0; i < collection.count; ++i) {
             table.emplace(collection.variables[i].name, &collection.variables[i]);
+        }
     }
     auto found = table.find(name);
     return found != table.end() ? found->second : nullptr;
@@ -233,8 +234,9 @@ bool IsHexDigit(char c) {
 
 // Whether the rest of a value, from `c`, is blanks (spaces, tabs) or nothing.
 bool OnlyBlanksLeft(const char *c) {
-    while (*c == ' ' || *c == '\t')
+    while (*c == ' ' || *c == '\t') {
         ++c;
+    }
     return *c == '\0';
 }
 
@@ -249,8 +251,9 @@ bool ParseInt(const char *text, int *result) {
         // Only digits may follow the prefix, up to the end (or blanks): no
         // second prefix, sign or blank first. The low 32 bits are kept.
         const char *c = text + 2;
-        if (!IsHexDigit(*c))
+        if (!IsHexDigit(*c)) {
             return false;
+        }
         unsigned int value = 0;
         for (; IsHexDigit(*c); ++c) {
             const unsigned int digit =
@@ -259,8 +262,9 @@ bool ParseInt(const char *text, int *result) {
                     : static_cast<unsigned int>(tolower(static_cast<unsigned char>(*c)) - 'a' + 10);
             value = value * 16 + digit;
         }
-        if (!OnlyBlanksLeft(c))
+        if (!OnlyBlanksLeft(c)) {
             return false;
+        }
         *result = static_cast<int>(value);
         return true;
     }
@@ -269,20 +273,26 @@ bool ParseInt(const char *text, int *result) {
     const char *unsigned_text = text + (text[0] == '-' || text[0] == '+' ? 1 : 0);
     if (unsigned_text[0] == '0' && (unsigned_text[1] == 'x' || unsigned_text[1] == 'X')) {
         const char *c = unsigned_text + 2;
-        if (!IsHexDigit(*c))
+        if (!IsHexDigit(*c)) {
             return false;
-        while (IsHexDigit(*c))
+        }
+        while (IsHexDigit(*c)) {
             ++c;
-        if (!OnlyBlanksLeft(c))
+        }
+        if (!OnlyBlanksLeft(c)) {
             return false;
+        }
     }
     long long value = strtoll(text, &end, 0);
-    if (end == text)
+    if (end == text) {
         return false;
-    if (value > INT_MAX)
+    }
+    if (value > INT_MAX) {
         value = INT_MAX;
-    if (value < INT_MIN)
+    }
+    if (value < INT_MIN) {
         value = INT_MIN;
+    }
     *result = static_cast<int>(value);
     return true;
 }
@@ -292,8 +302,9 @@ bool ParseInt(const char *text, int *result) {
 // hexadecimal floats, "nan" or "inf", nor values too large for a float.
 bool ParseFloat(const char *text, float *result) {
     const char *c = text;
-    if (*c == '+' || *c == '-')
+    if (*c == '+' || *c == '-') {
         ++c;
+    }
     int digits = 0;
     while (isdigit(static_cast<unsigned char>(*c))) {
         ++c;
@@ -306,23 +317,29 @@ bool ParseFloat(const char *text, float *result) {
             ++digits;
         }
     }
-    if (digits == 0)
+    if (digits == 0) {
         return false;
+    }
     if (*c == 'e' || *c == 'E') {
         const char *exponent = c + 1;
-        if (*exponent == '+' || *exponent == '-')
+        if (*exponent == '+' || *exponent == '-') {
             ++exponent;
-        if (!isdigit(static_cast<unsigned char>(*exponent)))
+        }
+        if (!isdigit(static_cast<unsigned char>(*exponent))) {
             return false;
+        }
         c = exponent;
-        while (isdigit(static_cast<unsigned char>(*c)))
+        while (isdigit(static_cast<unsigned char>(*c))) {
             ++c;
+        }
     }
-    if (!OnlyBlanksLeft(c))
+    if (!OnlyBlanksLeft(c)) {
         return false;
+    }
     const float value = strtof(text, nullptr);
-    if (std::isinf(value) || std::isnan(value))
+    if (std::isinf(value) || std::isnan(value)) {
         return false;
+    }
     *result = value;
     return true;
 }
@@ -337,8 +354,9 @@ void StoreValue(ConfigVariable *variable, const char *value) {
     case DEFAULT_INT:
     case DEFAULT_INT_HEX: {
         int number;
-        if (ParseInt(value, &number))
+        if (ParseInt(value, &number)) {
             *static_cast<int *>(variable->location) = number;
+        }
         break;
     }
     case DEFAULT_STRING:
@@ -346,8 +364,9 @@ void StoreValue(ConfigVariable *variable, const char *value) {
         break;
     case DEFAULT_FLOAT: {
         float number;
-        if (ParseFloat(value, &number))
+        if (ParseFloat(value, &number)) {
             *static_cast<float *>(variable->location) = number;
+        }
         break;
     }
     case DEFAULT_KEY: {
@@ -367,8 +386,9 @@ void StoreValue(ConfigVariable *variable, const char *value) {
 // path is taken for a missing file, with a line that says so.
 FILE *OpenForReading(const std::string &path) {
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
         return nullptr;
+    }
     struct stat info;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         fprintf(stderr, "Not reading %s: not a regular file\n", path.c_str());
@@ -376,28 +396,33 @@ FILE *OpenForReading(const std::string &path) {
         return nullptr;
     }
     FILE *file = fdopen(fd, "r");
-    if (file == nullptr)
+    if (file == nullptr) {
         close(fd);
+    }
     return file;
 }
 
 void LoadCollection(ConfigCollection &collection) {
     FILE *file = OpenForReading(collection.path);
-    if (file == nullptr)
+    if (file == nullptr) {
         return;
+    }
     char name[80];
     char value[100];
     // A read error (a directory, say) ends the loop as the end of the file does.
     while (!feof(file) && !ferror(file)) {
         name[0] = value[0] = '\0';
-        if (fscanf(file, "%79s %99[^\n]\n", name, value) != 2)
+        if (fscanf(file, "%79s %99[^\n]\n", name, value) != 2) {
             continue;
+        }
         ConfigVariable *variable = FindIn(collection, name);
-        if (variable == nullptr || !variable->bound)
+        if (variable == nullptr || !variable->bound) {
             continue;
+        }
         size_t length = strlen(value);
-        while (length > 0 && !isprint(static_cast<unsigned char>(value[length - 1])))
+        while (length > 0 && !isprint(static_cast<unsigned char>(value[length - 1]))) {
             value[--length] = '\0';
+        }
         if (length >= 2 && value[0] == '"' && value[length - 1] == '"') {
             value[length - 1] = '\0';
             memmove(value, value + 1, length - 1);
@@ -409,13 +434,16 @@ void LoadCollection(ConfigCollection &collection) {
 
 int ScancodeToWrite(const ConfigVariable &variable) {
     int key = *static_cast<const int *>(variable.location);
-    if (key == 182) // SHIFT, which two scan codes give
+    if (key == 182) { // SHIFT, which two scan codes give
         return 54;
-    if (variable.read_scancode != 0 && key == variable.read_key)
+    }
+    if (variable.read_scancode != 0 && key == variable.read_key) {
         return variable.read_scancode;
+    }
     for (int scancode = 0; scancode < 128; ++scancode) {
-        if (scancode_key_table[scancode] == key)
+        if (scancode_key_table[scancode] == key) {
             return scancode;
+        }
     }
     return key;
 }
@@ -428,8 +456,9 @@ void AppendFormat(std::string &out, const char *format, ...) {
     va_start(args, format);
     int n = vsnprintf(buffer, sizeof(buffer), format, args);
     va_end(args);
-    if (n > 0)
+    if (n > 0) {
         out.append(buffer, std::min(static_cast<size_t>(n), sizeof(buffer) - 1));
+    }
 }
 
 // A string value as it may be written: control characters (a line feed
@@ -442,16 +471,19 @@ std::string WritableString(const char *text) {
         // Back up over continuation bytes to the start of the character
         // that does not fit whole.
         for (int back = 0; back < 3 && (static_cast<unsigned char>(value[cut]) & 0xc0) == 0x80;
-             ++back)
+             ++back) {
             --cut;
-        if ((static_cast<unsigned char>(value[cut]) & 0xc0) == 0x80)
+        }
+        if ((static_cast<unsigned char>(value[cut]) & 0xc0) == 0x80) {
             cut = static_cast<size_t>(M_CONFIG_STRING_MAX); // not UTF-8: cut by bytes
+        }
         value.resize(cut);
     }
     for (char &c : value) {
         const unsigned char byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f)
+        if (byte < 0x20 || byte == 0x7f) {
             c = ' ';
+        }
     }
     return value;
 }
@@ -461,8 +493,9 @@ std::string FormatCollection(const ConfigCollection &collection) {
     out.reserve(static_cast<size_t>(collection.count) * 48);
     for (int i = 0; i < collection.count; ++i) {
         const ConfigVariable &variable = collection.variables[i];
-        if (!variable.bound)
+        if (!variable.bound) {
             continue;
+        }
         const size_t name_length = strlen(variable.name);
         out.append(variable.name, name_length);
         out.append(name_length < 29 ? 30 - name_length : 1, ' ');
@@ -495,8 +528,9 @@ std::string FormatCollection(const ConfigCollection &collection) {
 
 // Why a file was not saved, as the user is told it.
 std::string ReasonText(const ReplaceResult &result) {
-    if (result.why != nullptr)
+    if (result.why != nullptr) {
         return result.why;
+    }
     // Devices and pipes are refused with EINVAL, whose own text says little.
     return result.error == EINVAL ? "not a regular file" : strerror(result.error);
 }
@@ -524,10 +558,12 @@ const int scancode_key_table[128] = {
 
 ConfigVariable *M_LookupVariable(const char *name) {
     ConfigVariable *variable = FindIn(main_config, name);
-    if (variable == nullptr)
+    if (variable == nullptr) {
         variable = FindIn(extra_config, name);
-    if (variable == nullptr)
+    }
+    if (variable == nullptr) {
         I_Error("Unknown configuration variable: '%s'", name);
+    }
     return variable;
 }
 
@@ -560,8 +596,9 @@ void M_AttachStringVariable(const char *name, char **location) {
 
 int M_SetVariableText(const char *name, const char *text) {
     ConfigVariable *variable = M_LookupVariable(name);
-    if (!variable->bound)
+    if (!variable->bound) {
         return 0;
+    }
     StoreValue(variable, text);
     return 1;
 }
@@ -615,17 +652,21 @@ bool M_SaveConfiguration(std::string *failure, P_SaveWaitCallback wait, void *wa
     P_ReplaceFiles(files, wait, wait_data);
     std::string lines;
     for (const FileReplacement &file : files) {
-        if (file.result.outcome == ReplaceOutcome::written)
+        if (file.result.outcome == ReplaceOutcome::written) {
             continue;
-        if (file.result.outcome == ReplaceOutcome::refused)
+        }
+        if (file.result.outcome == ReplaceOutcome::refused) {
             fprintf(stderr, "Not saving %s: %s\n", file.path.c_str(),
                     ReasonText(file.result).c_str());
-        if (!lines.empty())
+        }
+        if (!lines.empty()) {
             lines += '\n';
+        }
         lines += file.path + ": " + ReasonText(file.result);
     }
-    if (failure != nullptr)
+    if (failure != nullptr) {
         *failure = lines;
+    }
     return lines.empty();
 }
 
@@ -644,8 +685,9 @@ bool M_SaveConfigurationTo(const char *main_path, const char *extra_path) {
             written = fclose(file) == 0 && written;
         }
         if (!written) {
-            for (int made = 0; made < i + (file != nullptr ? 1 : 0); ++made)
+            for (int made = 0; made < i + (file != nullptr ? 1 : 0); ++made) {
                 unlink(paths[made]);
+            }
             return false;
         }
     }

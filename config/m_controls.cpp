@@ -15,8 +15,9 @@ struct Binding {
 };
 
 void AttachGroup(std::initializer_list<Binding> group) {
-    for (const Binding &binding : group)
+    for (const Binding &binding : group) {
         M_AttachIntVariable(binding.name, binding.location);
+    }
 }
 
 } // namespace

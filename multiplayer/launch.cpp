@@ -38,8 +38,9 @@ std::string private_directory;
 // every launch by taking them first.
 std::string TempDirectory() {
     for (const char *name : {"TEMP", "TMPDIR", "XDG_RUNTIME_DIR"}) {
-        if (const char *dir = DirectoryFrom(name))
+        if (const char *dir = DirectoryFrom(name)) {
             return dir;
+        }
     }
     if (private_directory.empty()) {
         private_directory = P_MakePrivateDirectory("/tmp/quillane-");
@@ -58,8 +59,9 @@ std::string TempDirectory() {
 // Removes the directory made for the launch once its files are gone; while
 // some are left (the test run's copies, say), it stays until the next call.
 void RemovePrivateDirectory() {
-    if (!private_directory.empty() && rmdir(private_directory.c_str()) == 0)
+    if (!private_directory.empty() && rmdir(private_directory.c_str()) == 0) {
         private_directory.clear();
+    }
 }
 
 } // namespace
@@ -90,22 +92,27 @@ std::string EX_FitToScreen(const std::string &text) {
             int characters = 0;
             while (end < line.size() && characters < width) {
                 const char c = line[end++];
-                while (end < line.size() && (static_cast<unsigned char>(line[end]) & 0xc0) == 0x80)
+                while (end < line.size() &&
+                       (static_cast<unsigned char>(line[end]) & 0xc0) == 0x80) {
                     ++end;
+                }
                 ++characters;
-                if (c == PATH_SEPARATOR)
+                if (c == PATH_SEPARATOR) {
                     after_separator = end;
+                }
             }
-            if (end >= line.size())
+            if (end >= line.size()) {
                 break;
+            }
             const size_t cut = after_separator > end / 2 ? after_separator : end;
             out.append(line.substr(0, cut));
             out += '\n';
             line.remove_prefix(cut);
         }
         out.append(line);
-        if (newline == std::string::npos)
+        if (newline == std::string::npos) {
             return out;
+        }
         out += '\n';
         start = newline + 1;
     }
@@ -131,8 +138,9 @@ LaunchRequest *EX_TryNewLaunch() {
 
 LaunchRequest *EX_NewLaunch() {
     LaunchRequest *request = EX_TryNewLaunch();
-    if (request == nullptr)
+    if (request == nullptr) {
         exit(-1);
+    }
     return request;
 }
 
@@ -144,15 +152,17 @@ void EX_AddArg(LaunchRequest *request, const char *format, ...) {
     const int length = vsnprintf(nullptr, 0, format, args);
     va_end(args);
     std::string line(length > 0 ? static_cast<size_t>(length) : 0, '\0');
-    if (length > 0)
+    if (length > 0) {
         vsnprintf(line.data(), line.size() + 1, format, again);
+    }
     va_end(again);
     // The game reads one argument a line: a line feed inside would split
     // it, and what follows would reach the game as arguments of their own.
     if (line.find('\n') != std::string::npos) {
-        if (request->refusal.empty())
+        if (request->refusal.empty()) {
             request->refusal =
                 "An argument holds a line break:\n" + line.substr(0, line.find('\n'));
+        }
         return;
     }
     line += '\n';
@@ -179,12 +189,14 @@ void EX_AddOwnArgs(LaunchRequest *request, const char *left_out) {
             continue;
         }
         bool blank = *arg == '\0'; // an empty line would be skipped
-        for (const char *c = arg; *c != '\0'; ++c)
+        for (const char *c = arg; *c != '\0'; ++c) {
             blank = blank || isspace(static_cast<unsigned char>(*c));
-        if (blank)
+        }
+        if (blank) {
             EX_AddArg(request, "\"%s\"", arg);
-        else
+        } else {
             EX_AddArg(request, "%s", arg);
+        }
     }
 }
 
@@ -197,8 +209,9 @@ void EX_CancelLaunch(LaunchRequest *request) {
 
 std::string EX_GamePath(const char *executable) {
     const std::string own = P_OwnExecutablePath();
-    if (own.empty())
+    if (own.empty()) {
         return {};
+    }
     const size_t slash = own.rfind(PATH_SEPARATOR);
     const std::string dir = slash == std::string::npos ? std::string() : own.substr(0, slash + 1);
     return dir + executable;
@@ -210,8 +223,9 @@ int EX_RunGame(LaunchRequest *request, const char *executable, int *start_error)
     const std::string program = EX_GamePath(executable);
     int result = -1;
     if (program.empty()) {
-        if (start_error != nullptr)
+        if (start_error != nullptr) {
             *start_error = ENOENT;
+        }
     } else {
         result = P_RunAndWait(program, argument, start_error);
     }
@@ -271,8 +285,9 @@ void GoBackPressed(Widget *, void *data) {
 // Closing the box any way but "go on" goes back.
 void ChoiceClosed(Widget *, void *data) {
     auto *choice = static_cast<SaveChoice *>(data);
-    if (!choice->chosen && choice->gone_back != nullptr)
+    if (!choice->chosen && choice->gone_back != nullptr) {
         choice->gone_back(nullptr, choice->data);
+    }
     delete choice;
 }
 
@@ -283,10 +298,12 @@ bool EX_SaveConfiguration(const char *go_on_label, GD_SignalCallback go_on, void
     std::string failure;
     SaveWait wait;
     const bool saved = M_SaveConfiguration(&failure, WaitForOtherSave, &wait);
-    if (wait.box != nullptr)
+    if (wait.box != nullptr) {
         GD_DismissWindow(wait.box);
-    if (saved)
+    }
+    if (saved) {
         return true;
+    }
     Window *box = GD_OpenWindow("Settings not saved");
     auto *choice = new SaveChoice{go_on, data, gone_back, box};
     GD_Connect(box, "closed", ChoiceClosed, choice);
@@ -382,8 +399,9 @@ bool EX_StartGame(LaunchRequest *request, const char *executable) {
     // Settings that cannot be saved leave the choice to the user: go back,
     // or start the game with the settings already on disk.
     auto *pending = new PendingLaunch{request, executable};
-    if (!EX_SaveConfiguration("Start the game", StartWithSettingsOnDisk, pending, LaunchGivenUp))
+    if (!EX_SaveConfiguration("Start the game", StartWithSettingsOnDisk, pending, LaunchGivenUp)) {
         return false;
+    }
     delete pending;
     RunAndEnd(request, executable);
 }
@@ -423,8 +441,9 @@ void EX_TestControls(const char *executable) {
         EX_AddArg(request, "-testcontrols");
         // A quote in the temporary directory's path would end the quoted
         // path early, and a line feed would split it.
-        if (strpbrk(main_path, "\"\n") != nullptr)
+        if (strpbrk(main_path, "\"\n") != nullptr) {
             request->refusal = "The temporary directory's path holds a quote or a line break.";
+        }
         EX_AddArg(request, "-config \"%s\"", main_path);
         EX_AddArg(request, "-extraconfig \"%s\"", extra_path);
         if (request->refusal.empty() && fflush(request->file) == 0 && !ferror(request->file)) {

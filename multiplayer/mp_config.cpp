@@ -19,8 +19,9 @@ const char *const default_chat_macros[10] = {
 
 void MP_DefaultChatMacros() {
     for (int i = 0; i < 10; ++i) {
-        if (chat_macros[i] == nullptr)
+        if (chat_macros[i] == nullptr) {
             chat_macros[i] = M_DupString(default_chat_macros[i]);
+        }
     }
 }
 
@@ -35,12 +36,15 @@ const char *LoginName(const char *variable) {
 
 void MP_DefaultPlayerName() {
     const char *name = player_name;
-    if (name == nullptr)
+    if (name == nullptr) {
         name = LoginName("USER");
-    if (name == nullptr)
+    }
+    if (name == nullptr) {
         name = LoginName("USERNAME");
-    if (name == nullptr)
+    }
+    if (name == nullptr) {
         name = "player";
+    }
     char *converted = M_ConsoleTextToUtf8(name);
     free(player_name);
     player_name = converted;

@@ -108,12 +108,14 @@ void AddWide(Window *window, Widget *widget) {
 // blanks or is absent).
 std::string ConnectAddress() {
     const char *text = mp_options.connect_address;
-    if (text == nullptr)
+    if (text == nullptr) {
         return "";
+    }
     std::string address = text;
     const size_t first = address.find_first_not_of(" \t");
-    if (first == std::string::npos)
+    if (first == std::string::npos) {
         return "";
+    }
     const size_t last = address.find_last_not_of(" \t");
     return address.substr(first, last - first + 1);
 }
@@ -139,12 +141,14 @@ uint32_t DecodeUtf8(const unsigned char *p, int *length) {
         return 0;
     }
     for (int i = 1; i <= need; ++i) {
-        if ((p[i] & 0xc0) != 0x80)
+        if ((p[i] & 0xc0) != 0x80) {
             return 0;
+        }
         value = (value << 6) | (p[i] & 0x3f);
     }
-    if (value < minimum || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff))
+    if (value < minimum || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff)) {
         return 0;
+    }
     *length = need + 1;
     return value;
 }
@@ -152,8 +156,9 @@ uint32_t DecodeUtf8(const unsigned char *p, int *length) {
 } // namespace
 
 void MP_SafeNetworkText(const char *text, int max_chars, char *out, size_t size) {
-    if (size == 0)
+    if (size == 0) {
         return;
+    }
     size_t used = 0;
     const auto *p = reinterpret_cast<const unsigned char *>(text);
     for (int chars = 0; *p != '\0' && chars < max_chars; ++chars) {
@@ -169,8 +174,9 @@ void MP_SafeNetworkText(const char *text, int max_chars, char *out, size_t size)
             piece = reinterpret_cast<const unsigned char *>(" ");
             piece_length = 1;
         }
-        if (used + static_cast<size_t>(piece_length) >= size)
+        if (used + static_cast<size_t>(piece_length) >= size) {
             break;
+        }
         std::memcpy(out + used, piece, static_cast<size_t>(piece_length));
         used += static_cast<size_t>(piece_length);
         p += length;
@@ -224,11 +230,13 @@ void MP_Connect(Widget *, void *) {
         return;
     }
     EX_AddArg(launch, "-connect %s", address.c_str());
-    if (current_family == tamsk)
+    if (current_family == tamsk) {
         EX_AddArg(launch, "-class %i", mp_options.player_class);
+    }
     MP_AddExtraParams(launch);
-    if (mp_options.data_file != nullptr)
+    if (mp_options.data_file != nullptr) {
         EX_AddArg(launch, "-iwad %s", mp_options.data_file);
+    }
     MP_AddWadFiles(launch);
     EX_AddOwnArgs(launch);
     // Checks the game and saves while the screen is still up, so that a
@@ -268,8 +276,9 @@ void MP_PollServerList(void *data) {
     ShowNotListed();
     if (running) {
         const bool unchanged = rows_shown == rows_before && not_listed_count == not_listed_before;
-        if (unchanged)
+        if (unchanged) {
             GD_TickerUnchanged();
+        }
         // Without a deadline the engine waits for its descriptors only.
         int due = NET_QueryNextDeadline();
         // Datagrams that showed nothing new are a flood of repeats or junk:
@@ -279,15 +288,18 @@ void MP_PollServerList(void *data) {
         const bool rest = unchanged && NET_QueryDatagramsTaken() > 0;
         if (rest != socket_resting) {
             socket_resting = rest;
-            if (rest)
+            if (rest) {
                 GD_UnwatchDescriptor(NET_QuerySocket());
-            else
+            } else {
                 GD_WatchDescriptor(NET_QuerySocket());
+            }
         }
-        if (rest)
+        if (rest) {
             due = due >= 0 && due < LIST_REST_MS ? due : LIST_REST_MS;
-        if (due >= 0)
+        }
+        if (due >= 0) {
             GD_TickerRunIn(due);
+        }
         return;
     }
     StopPolling();
@@ -298,8 +310,9 @@ void MP_PollServerList(void *data) {
 }
 
 void MP_AddServerRow(NetAddress *address, ServerInfo *info, int ping_ms, void *data) {
-    if (rows_shown >= QUERY_MAX_TARGETS)
+    if (rows_shown >= QUERY_MAX_TARGETS) {
         return;
+    }
     auto *table = static_cast<Table *>(data);
     auto row = std::make_unique<ServerRow>();
     row->info = *info;
@@ -311,8 +324,9 @@ void MP_AddServerRow(NetAddress *address, ServerInfo *info, int ping_ms, void *d
     row->info.version_text = nullptr; // not used here
     row->address = NET_AddressText(address);
     row->full_address = row->address;
-    if (row->full_address.find(':') == std::string::npos)
+    if (row->full_address.find(':') == std::string::npos) {
         row->full_address += ":" + std::to_string(MP_DEFAULT_PORT);
+    }
 
     char ping[16];
     M_FormatBounded(ping, sizeof(ping), "%ims", ping_ms);
@@ -358,6 +372,7 @@ void MP_SelectServer(Widget *, void *data) {
                            D_DescriptionFor(variant, mode), D_DataFileFor(variant, mode));
         }
     }
-    if (server_list != nullptr)
+    if (server_list != nullptr) {
         GD_DismissWindow(server_list);
+    }
 }

@@ -20,8 +20,9 @@ void LevelPressed(Widget *button, void *level) {
     mp_options.warp_map = packed % 100;
     MP_UpdateWarpLabel();
     Widget *window = button;
-    while (window->parent != nullptr)
+    while (window->parent != nullptr) {
         window = window->parent;
+    }
     GD_DismissWindow(static_cast<Window *>(window));
 }
 
@@ -46,8 +47,9 @@ void MP_OpenLevelSelector(Widget *, void *) {
             GD_FormatText(label, sizeof label, " MAP%02i ", map);
             Button *button = GD_MakeCallbackButton(label, LevelPressed, PackLevel(1, map));
             GD_Append(window, button);
-            if (map == mp_options.warp_map)
+            if (map == mp_options.warp_map) {
                 current = button;
+            }
         }
     } else {
         const int episodes = D_CountEpisodes(variant, mode);
@@ -55,8 +57,9 @@ void MP_OpenLevelSelector(Widget *, void *) {
         GD_ChangeColumnCount(window, episodes);
         for (int map = 1; map <= 9; ++map) {
             for (int episode = 1; episode <= episodes; ++episode) {
-                if (bimm_quest && (episode > 1 || map > 5))
+                if (bimm_quest && (episode > 1 || map > 5)) {
                     continue;
+                }
                 if (!D_LevelExists(variant, mode, episode, map)) {
                     GD_Append(window, GD_EMPTY_CELL);
                     continue;
@@ -66,11 +69,13 @@ void MP_OpenLevelSelector(Widget *, void *) {
                 Button *button =
                     GD_MakeCallbackButton(label, LevelPressed, PackLevel(episode, map));
                 GD_Append(window, button);
-                if (episode == mp_options.warp_episode && map == mp_options.warp_map)
+                if (episode == mp_options.warp_episode && map == mp_options.warp_map) {
                     current = button;
+                }
             }
         }
     }
-    if (current != nullptr)
+    if (current != nullptr) {
         GD_FocusWidget(window, current);
+    }
 }

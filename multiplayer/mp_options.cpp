@@ -58,10 +58,12 @@ const DataFileInfo *FallbackEntry() {
 
 void BuildGameList() {
     game_list.clear();
-    for (int i = 0; installed_files != nullptr && installed_files[i] != nullptr; ++i)
+    for (int i = 0; installed_files != nullptr && installed_files[i] != nullptr; ++i) {
         game_list.push_back(installed_files[i]);
-    if (game_list.empty())
+    }
+    if (game_list.empty()) {
         game_list.push_back(FallbackEntry());
+    }
     game_list.push_back(nullptr);
 }
 
@@ -91,12 +93,14 @@ bool QuotesClosed(const char *text) {
             ++c;
         } else if (*c == '"') {
             c = std::strchr(c + 1, '"');
-            if (c == nullptr)
+            if (c == nullptr) {
                 return false;
+            }
             ++c; // what follows the closing quote starts a new word
         } else {
-            while (*c != '\0' && !blank(*c))
+            while (*c != '\0' && !blank(*c)) {
                 ++c;
+            }
         }
     }
     return true;
@@ -104,8 +108,9 @@ bool QuotesClosed(const char *text) {
 
 void ParameterChanged(Widget *, void *data) {
     auto **slot = static_cast<char **>(data);
-    if (*slot == nullptr)
+    if (*slot == nullptr) {
         return;
+    }
     if (HasLineBreak(*slot)) {
         EmptySlot(slot);
         GD_ShowMessage(nullptr, "%s",
@@ -123,8 +128,9 @@ void ParameterChanged(Widget *, void *data) {
 
 void WadChanged(Widget *, void *data) {
     auto **slot = static_cast<char **>(data);
-    if (*slot == nullptr)
+    if (*slot == nullptr) {
         return;
+    }
     // The name is passed in double quotes, which cannot be escaped.
     if (std::strchr(*slot, '"') != nullptr) {
         EmptySlot(slot);
@@ -176,8 +182,9 @@ const DataFileInfo *MP_SelectedEntry() {
 }
 
 const char *const *MP_SkillNames(const DataFileInfo *entry, GameVariant family, int player_class) {
-    if (entry != nullptr && std::strcmp(entry->name, "bimm.wad") == 0)
+    if (entry != nullptr && std::strcmp(entry->name, "bimm.wad") == 0) {
         return bimm_skill_names;
+    }
     switch (family) {
     case tamsk:
         return player_class == 0   ? fighter_skill_names
@@ -195,19 +202,23 @@ const char *const *MP_SkillNames(const DataFileInfo *entry, GameVariant family, 
 Widget *MP_NewGameSelector() {
     const DataFileInfo *const *list = MP_GameList();
     const int count = MP_GameCount();
-    if (mp_options.data_file_index < 0 || mp_options.data_file_index >= count)
+    if (mp_options.data_file_index < 0 || mp_options.data_file_index >= count) {
         mp_options.data_file_index = 0;
+    }
     mp_options.data_file = list[mp_options.data_file_index]->name;
-    if (count < 2)
+    if (count < 2) {
         return GD_MakeLabel(list[0]->description);
+    }
     std::vector<const char *> descriptions;
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
         descriptions.push_back(list[i]->description);
+    }
     // The drop-down list keeps the array, so it lasts until the program
     // ends; windows built later over the same list share it.
     static std::vector<std::vector<const char *>> kept;
-    if (kept.empty() || kept.back() != descriptions)
+    if (kept.empty() || kept.back() != descriptions) {
         kept.push_back(std::move(descriptions));
+    }
     Dropdown *selector = GD_MakeDropdown(&mp_options.data_file_index, kept.back().data(), count);
     GD_Connect(selector, "changed", GameChosen, nullptr);
     return selector;
@@ -240,8 +251,9 @@ WindowAction *MP_NewAddWadsAction() {
 
 void MP_AddExtraParams(LaunchRequest *launch) {
     for (const char *param : mp_options.extra_params) {
-        if (param != nullptr && param[0] != '\0')
+        if (param != nullptr && param[0] != '\0') {
             EX_AddArg(launch, "%s", param);
+        }
     }
 }
 

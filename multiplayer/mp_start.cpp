@@ -20,8 +20,9 @@ Dropdown *skill_list = nullptr;
 int32_t last_good_port = MP_DEFAULT_PORT;
 
 void GameWindowClosed(Widget *window, void *) {
-    if (window != game_window)
+    if (window != game_window) {
         return;
+    }
     game_window = nullptr;
     warp_button = nullptr;
     skill_list = nullptr;
@@ -153,21 +154,24 @@ void MP_UpdateSkillAndWarp(Widget *, void *) {
         mp_options.warp_map = 1;
     }
     MP_UpdateWarpLabel();
-    if (skill_list != nullptr)
+    if (skill_list != nullptr) {
         skill_list->values = MP_SkillNames(entry, current_family, mp_options.player_class);
+    }
 }
 
 void MP_FormatWarp(char *buffer, int size) {
-    if (mp_options.warp_form == 0)
+    if (mp_options.warp_form == 0) {
         GD_FormatText(buffer, static_cast<size_t>(size), "E%iM%i", mp_options.warp_episode,
                       mp_options.warp_map);
-    else
+    } else {
         GD_FormatText(buffer, static_cast<size_t>(size), "MAP%02i", mp_options.warp_map);
+    }
 }
 
 void MP_UpdateWarpLabel() {
-    if (warp_button == nullptr)
+    if (warp_button == nullptr) {
         return;
+    }
     char label[10];
     MP_FormatWarp(label, sizeof label);
     GD_RelabelButton(warp_button, label);
@@ -175,32 +179,41 @@ void MP_UpdateWarpLabel() {
 
 void MP_AddGameArgs(LaunchRequest *launch, bool server) {
     MP_AddExtraParams(launch);
-    if (mp_options.data_file != nullptr)
+    if (mp_options.data_file != nullptr) {
         EX_AddArg(launch, "-iwad %s", mp_options.data_file);
+    }
     EX_AddArg(launch, "-skill %i", mp_options.skill_index + 1);
-    if (current_family == tamsk)
+    if (current_family == tamsk) {
         EX_AddArg(launch, "-class %i", mp_options.player_class);
-    if (mp_options.no_monsters)
+    }
+    if (mp_options.no_monsters) {
         EX_AddArg(launch, "-nomonsters");
-    if (mp_options.fast_monsters)
+    }
+    if (mp_options.fast_monsters) {
         EX_AddArg(launch, "-fast");
-    if (mp_options.respawn_monsters)
+    }
+    if (mp_options.respawn_monsters) {
         EX_AddArg(launch, "-respawn");
-    if (mp_options.warp_form == 0)
+    }
+    if (mp_options.warp_form == 0) {
         EX_AddArg(launch, "-warp %i %i", mp_options.warp_episode, mp_options.warp_map);
-    else
+    } else {
         EX_AddArg(launch, "-warp %i", mp_options.warp_map);
+    }
     if (server) {
         EX_AddArg(launch, "-server");
         EX_AddArg(launch, "-port %i", mp_options.udp_port);
-        if (mp_options.game_type == 1)
+        if (mp_options.game_type == 1) {
             EX_AddArg(launch, "-deathmatch");
-        else if (mp_options.game_type == 2 || mp_options.alt_deathmatch)
+        } else if (mp_options.game_type == 2 || mp_options.alt_deathmatch) {
             EX_AddArg(launch, "-altdeath");
-        if (mp_options.time_limit_minutes > 0)
+        }
+        if (mp_options.time_limit_minutes > 0) {
             EX_AddArg(launch, "-timer %i", mp_options.time_limit_minutes);
-        if (mp_options.private_server)
+        }
+        if (mp_options.private_server) {
             EX_AddArg(launch, "-privateserver");
+        }
     }
     MP_AddWadFiles(launch);
 }

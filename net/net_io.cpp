@@ -13,29 +13,33 @@ NetContext *NET_ContextCreate() {
 }
 
 void NET_AddModule(NetContext *context, NetModule *module) {
-    if (context->num_modules >= NET_MAX_MODULES)
+    if (context->num_modules >= NET_MAX_MODULES) {
         I_Error("NET_AddModule: No more modules for context");
+    }
     context->modules[context->num_modules++] = module;
 }
 
 NetAddress *NET_ContextLookup(NetContext *context, const char *text) {
     for (int i = 0; i < context->num_modules; ++i) {
         NetAddress *address = context->modules[i]->lookup_address(text);
-        if (address != nullptr)
+        if (address != nullptr) {
             return address;
+        }
     }
     return nullptr;
 }
 
 void NET_ContextBroadcast(NetContext *context, NetPacket *packet) {
-    for (int i = 0; i < context->num_modules; ++i)
+    for (int i = 0; i < context->num_modules; ++i) {
         context->modules[i]->send_packet(&net_broadcast_addr, packet);
+    }
 }
 
 int NET_ContextReceive(NetContext *context, NetAddress **address, NetPacket **packet) {
     for (int i = 0; i < context->num_modules; ++i) {
-        if (context->modules[i]->recv_packet(address, packet))
+        if (context->modules[i]->recv_packet(address, packet)) {
             return 1;
+        }
     }
     return 0;
 }

@@ -110,8 +110,9 @@ std::string DottedQuad(uint32_t host) {
 
 bool IsNumericHost(const std::string &host, uint32_t *address) {
     in_addr parsed{};
-    if (inet_pton(AF_INET, host.c_str(), &parsed) != 1)
+    if (inet_pton(AF_INET, host.c_str(), &parsed) != 1) {
         return false;
+    }
     *address = parsed.s_addr;
     return true;
 }
@@ -122,22 +123,27 @@ bool IsQueryable(NetAddress *address) {
     const char *text = NET_AddressText(address);
     unsigned int a = 0, b = 0, c = 0, d = 0, port = NET_DEFAULT_PORT;
     int used = 0;
-    if (std::sscanf(text, "%u.%u.%u.%u%n", &a, &b, &c, &d, &used) != 4)
+    if (std::sscanf(text, "%u.%u.%u.%u%n", &a, &b, &c, &d, &used) != 4) {
         return false;
-    if (text[used] == ':' && std::sscanf(text + used + 1, "%u", &port) != 1)
+    }
+    if (text[used] == ':' && std::sscanf(text + used + 1, "%u", &port) != 1) {
         return false;
-    if (port == 0 || (a == 0 && b == 0 && c == 0 && d == 0))
+    }
+    if (port == 0 || (a == 0 && b == 0 && c == 0 && d == 0)) {
         return false;
-    if (a == 255 && b == 255 && c == 255 && d == 255)
+    }
+    if (a == 255 && b == 255 && c == 255 && d == 255) {
         return false;
+    }
     return a < 224 || a > 239;
 }
 
 // The port named behind a colon: plain digits from 1 to 65535, else 0.
 int PortNumber(const std::string &text) {
     if (text.empty() || text.size() > 5 ||
-        text.find_first_not_of("0123456789") != std::string::npos)
+        text.find_first_not_of("0123456789") != std::string::npos) {
         return 0;
+    }
     const long value = std::strtol(text.c_str(), nullptr, 10);
     return value > 0 && value < 65536 ? static_cast<int>(value) : 0;
 }
@@ -151,8 +157,9 @@ bool IsQueryableHost(uint32_t host) {
 }
 
 int TargetIndexOf(const NetAddress *address) {
-    if (address == nullptr)
+    if (address == nullptr) {
         return engine.broadcast_index;
+    }
     auto found = engine.index.find(address);
     return found != engine.index.end() ? static_cast<int>(found->second) : -1;
 }
@@ -175,18 +182,20 @@ QueryTarget &Append(NetAddress *address, QueryTargetKind kind) {
     ++engine.open_targets;
     const size_t at = engine.targets.size() - 1;
     engine.unsent.push_back(at);
-    if (address != nullptr)
+    if (address != nullptr) {
         engine.index.emplace(address, at);
-    else
+    } else {
         engine.broadcast_index = static_cast<int>(at);
+    }
     return engine.targets[at];
 }
 
 // An address of the transport for the text, kept until the next search.
 NetAddress *Lookup(const char *text) {
     NetAddress *address = NET_ContextLookup(engine.context, text);
-    if (address != nullptr)
+    if (address != nullptr) {
         engine.interned.insert(address);
+    }
     return address;
 }
 
@@ -194,8 +203,9 @@ NetAddress *Lookup(const char *text) {
 // else holds them: rows keep copies of their texts.
 void ReleaseAddresses() {
     for (NetAddress *address : engine.interned) {
-        if (address->module != nullptr && address->module->free_address != nullptr)
+        if (address->module != nullptr && address->module->free_address != nullptr) {
             address->module->free_address(address);
+        }
     }
     engine.interned.clear();
 }
@@ -211,12 +221,15 @@ void PruneQueues() {
         return target.status != STATUS_AWAITING_REPLY || target.send_count != entry.send_count;
     };
     while (!engine.unsent.empty() &&
-           engine.targets[engine.unsent.front()].status != STATUS_WAITING_TO_SEND)
+           engine.targets[engine.unsent.front()].status != STATUS_WAITING_TO_SEND) {
         engine.unsent.pop_front();
-    while (!engine.resends.empty() && stale(engine.resends.front()))
+    }
+    while (!engine.resends.empty() && stale(engine.resends.front())) {
         engine.resends.pop_front();
-    while (!engine.final_sends.empty() && stale(engine.final_sends.front()))
+    }
+    while (!engine.final_sends.empty() && stale(engine.final_sends.front())) {
         engine.final_sends.pop_front();
+    }
 }
 
 void WarnMaster(const char *text) {
@@ -235,8 +248,9 @@ void AddMaster(uint32_t host, const HostPort &where, const char *text) {
         WarnMaster(text);
         return;
     }
-    if (TargetIndexOf(address) < 0)
+    if (TargetIndexOf(address) < 0) {
         Append(address, KIND_MASTER);
+    }
 }
 
 // Adds a server of the master's list, given its resolved host; one that
@@ -244,14 +258,17 @@ void AddMaster(uint32_t host, const HostPort &where, const char *text) {
 void AddListed(uint32_t host, const std::string &port, bool has_port) {
     // Checked before the lookup: an address that can never be asked is not
     // interned at all.
-    if (!IsQueryableHost(host) || (has_port && PortNumber(port) == 0))
+    if (!IsQueryableHost(host) || (has_port && PortNumber(port) == 0)) {
         return;
+    }
     std::string numeric = DottedQuad(host);
-    if (has_port)
+    if (has_port) {
         numeric += ":" + port;
+    }
     NetAddress *address = Lookup(numeric.c_str());
-    if (address == nullptr || !IsQueryable(address) || TargetIndexOf(address) >= 0)
+    if (address == nullptr || !IsQueryable(address) || TargetIndexOf(address) >= 0) {
         return;
+    }
     if (!HasRoom()) {
         ++engine.not_listed;
         return;
@@ -305,17 +322,19 @@ void CollectLookups() {
         PendingLookup done = std::move(pending);
         engine.lookups.erase(engine.lookups.begin() + static_cast<long>(i));
         NET_FreeNameLookup(done.lookup);
-        if (done.search != engine.search)
+        if (done.search != engine.search) {
             continue;
+        }
         --engine.current_lookups;
         HostPort where;
         where.port = done.port;
         where.has_port = done.has_port;
         if (done.for_master) {
-            if (result == 1)
+            if (result == 1) {
                 AddMaster(host, where, done.text.c_str());
-            else
+            } else {
                 WarnMaster(done.text.c_str());
+            }
         } else if (result == 1) {
             AddListed(host, done.port, done.has_port);
         }
@@ -327,8 +346,9 @@ void CollectLookups() {
 void TakeListEntry(const char *text) {
     const HostPort where = SplitAddress(text);
     if (where.host.empty() || where.host.size() > 253 ||
-        (where.has_port && PortNumber(where.port) == 0))
+        (where.has_port && PortNumber(where.port) == 0)) {
         return;
+    }
     uint32_t host = 0;
     if (IsNumericHost(where.host, &host)) {
         AddListed(host, where.port, where.has_port);
@@ -353,12 +373,14 @@ void GiveUpSilent() {
     PruneQueues();
     while (!engine.final_sends.empty()) {
         QueryTarget &target = engine.targets[engine.final_sends.front().index];
-        if (now - target.sent_at_ms <= QUERY_RESEND_MS)
+        if (now - target.sent_at_ms <= QUERY_RESEND_MS) {
             break;
+        }
         engine.final_sends.pop_front();
         SetStatus(target, STATUS_GAVE_UP);
-        if (target.kind == KIND_MASTER)
+        if (target.kind == KIND_MASTER) {
             std::fprintf(stderr, "NET_MasterQuery: no response from master server.\n");
+        }
         PruneQueues();
     }
 }
@@ -375,19 +397,22 @@ long DueTarget(uint32_t now) {
     if (!engine.resends.empty()) {
         const size_t again = engine.resends.front().index;
         if (now - engine.targets[again].sent_at_ms > QUERY_RESEND_MS &&
-            (due < 0 || static_cast<long>(again) < due))
+            (due < 0 || static_cast<long>(again) < due)) {
             due = static_cast<long>(again);
+        }
     }
     return due;
 }
 
 void SendOne() {
     const uint32_t now = Now();
-    if (!SendDue(now))
+    if (!SendDue(now)) {
         return;
+    }
     const long due = DueTarget(now);
-    if (due < 0)
+    if (due < 0) {
         return;
+    }
     const auto at = static_cast<size_t>(due);
     QueryTarget &target = engine.targets[at];
     switch (target.kind) {
@@ -411,13 +436,16 @@ void SendOne() {
 }
 
 void HandleMasterList(int master, NetPacket *packet) {
-    if (engine.targets[static_cast<size_t>(master)].status == STATUS_WAITING_TO_SEND)
+    if (engine.targets[static_cast<size_t>(master)].status == STATUS_WAITING_TO_SEND) {
         return; // never asked
+    }
     unsigned int type = 0;
-    if (!NET_PacketGetU16(packet, &type) || type != PT_MASTER_LIST_REPLY)
+    if (!NET_PacketGetU16(packet, &type) || type != PT_MASTER_LIST_REPLY) {
         return;
-    while (const char *text = NET_PacketGetText(packet))
+    }
+    while (const char *text = NET_PacketGetText(packet)) {
         TakeListEntry(text);
+    }
     SetStatus(engine.targets[static_cast<size_t>(master)], STATUS_REPLIED);
     StartQueuedLookups();
 }
@@ -428,25 +456,29 @@ void HandleServerReply(NetAddress *sender, int at, NetPacket *packet, ServerRepl
     unsigned int type = 0;
     ServerInfo info{};
     if (!NET_PacketGetU16(packet, &type) || type != PT_SERVER_REPLY ||
-        !NET_ReadServerInfo(packet, &info))
+        !NET_ReadServerInfo(packet, &info)) {
         return;
+    }
     if (at < 0) {
         // Only an answer to the broadcast is taken from a host that is no
         // target; it becomes one, timed from the latest broadcast.
         const int broadcast = engine.broadcast_index;
         if (broadcast < 0 ||
             engine.targets[static_cast<size_t>(broadcast)].status != STATUS_AWAITING_REPLY ||
-            !HasRoom())
+            !HasRoom()) {
             return;
+        }
         const uint32_t sent_at = engine.targets[static_cast<size_t>(broadcast)].sent_at_ms;
         // The passing address of an unknown sender becomes an interned one;
         // the text names the port unless it is 2342.
         std::string text = NET_AddressText(sender);
-        if (text.find(':') == std::string::npos)
+        if (text.find(':') == std::string::npos) {
             text += ":" + std::to_string(NET_DEFAULT_PORT);
+        }
         NetAddress *interned = Lookup(text.c_str());
-        if (interned == nullptr)
+        if (interned == nullptr) {
             return;
+        }
         sender = interned;
         at = TargetIndexOf(sender);
         if (at < 0) {
@@ -458,14 +490,16 @@ void HandleServerReply(NetAddress *sender, int at, NetPacket *packet, ServerRepl
     }
     QueryTarget &target = engine.targets[static_cast<size_t>(at)];
     if (target.kind != KIND_GAME_SERVER || target.status == STATUS_REPLIED ||
-        target.status == STATUS_WAITING_TO_SEND)
+        target.status == STATUS_WAITING_TO_SEND) {
         return;
+    }
     SetStatus(target, STATUS_REPLIED);
     target.info = info;
     // The time of this datagram's reading, not of the poll's start.
     target.ping_ms = static_cast<int32_t>(Now() - target.sent_at_ms);
-    if (callback != nullptr)
+    if (callback != nullptr) {
         callback(sender, &target.info, target.ping_ms, user_data);
+    }
     // The texts die with the packet.
     QueryTarget &after = engine.targets[static_cast<size_t>(at)];
     after.info.version_text = nullptr;
@@ -478,13 +512,15 @@ void ReceiveWaiting(ServerReplyCallback callback, void *user_data) {
     for (engine.taken = 0; engine.taken < QUERY_RECEIVE_BATCH; ++engine.taken) {
         NetAddress *sender = nullptr;
         NetPacket *packet = nullptr;
-        if (!NET_ContextReceive(engine.context, &sender, &packet))
+        if (!NET_ContextReceive(engine.context, &sender, &packet)) {
             return;
+        }
         const int at = TargetIndexOf(sender);
-        if (at >= 0 && engine.targets[static_cast<size_t>(at)].kind == KIND_MASTER)
+        if (at >= 0 && engine.targets[static_cast<size_t>(at)].kind == KIND_MASTER) {
             HandleMasterList(at, packet);
-        else
+        } else {
             HandleServerReply(sender, at, packet, callback, user_data);
+        }
         NET_PacketDestroy(packet);
     }
 }
@@ -505,8 +541,9 @@ void NET_UseQueryContext(NetContext *context) {
 
 const char *NET_MasterServerAddress() {
     const char *env = std::getenv("QUILLANE_MASTER_SERVER");
-    if (env != nullptr && env[0] != '\0')
+    if (env != nullptr && env[0] != '\0') {
         return env;
+    }
     return QUILLANE_MASTER_SERVER_ADDRESS;
 }
 
@@ -515,8 +552,9 @@ void NET_ResetQueries() {
         engine.context = NET_ContextCreate();
         NET_AddModule(engine.context, &net_sdl_module);
     }
-    for (int i = 0; i < engine.context->num_modules; ++i)
+    for (int i = 0; i < engine.context->num_modules; ++i) {
         engine.context->modules[i]->init_client();
+    }
     engine.targets.clear();
     engine.index.clear();
     engine.broadcast_index = -1;
@@ -531,15 +569,17 @@ void NET_ResetQueries() {
     ++engine.search;
     engine.current_lookups = 0;
     engine.queued_names.clear();
-    for (PendingLookup &pending : engine.lookups)
+    for (PendingLookup &pending : engine.lookups) {
         NET_CancelNameLookup(pending.lookup);
+    }
     // Those that have finished (or were called off) are freed now.
     CollectLookups();
     // Answers still queued for the previous search are not this one's.
     NetAddress *sender = nullptr;
     NetPacket *packet = nullptr;
-    for (int i = 0; i < 65536 && NET_ContextReceive(engine.context, &sender, &packet); ++i)
+    for (int i = 0; i < 65536 && NET_ContextReceive(engine.context, &sender, &packet); ++i) {
         NET_PacketDestroy(packet);
+    }
 }
 
 int NET_StartLanSearch() {
@@ -566,8 +606,9 @@ int NET_StartMasterSearch() {
 }
 
 int NET_PollQueries(ServerReplyCallback callback, void *user_data) {
-    if (engine.context == nullptr)
+    if (engine.context == nullptr) {
         return 0;
+    }
     CollectLookups();
     GiveUpSilent();
     SendOne();
@@ -578,8 +619,9 @@ int NET_PollQueries(ServerReplyCallback callback, void *user_data) {
 QueryTarget *NET_FindTarget(NetAddress *address, int add) {
     int at = TargetIndexOf(address);
     if (at < 0) {
-        if (!add)
+        if (!add) {
             return nullptr;
+        }
         Append(address, address != nullptr ? KIND_GAME_SERVER : KIND_LAN_BROADCAST);
         at = static_cast<int>(engine.targets.size() - 1);
     }
@@ -589,22 +631,25 @@ QueryTarget *NET_FindTarget(NetAddress *address, int add) {
 void NET_SendServerQuery(NetAddress *address) {
     NetPacket *packet = NET_PacketCreate(10);
     NET_PacketPutU16(packet, PT_SERVER_QUERY);
-    if (address != nullptr)
+    if (address != nullptr) {
         NET_AddressSend(address, packet);
-    else
+    } else {
         NET_ContextBroadcast(engine.context, packet);
+    }
     NET_PacketDestroy(packet);
 }
 
 int NET_ReadServerInfo(NetPacket *packet, ServerInfo *info) {
     unsigned int value = 0;
-    if ((info->version_text = NET_PacketGetText(packet)) == nullptr)
+    if ((info->version_text = NET_PacketGetText(packet)) == nullptr) {
         return 0;
+    }
     int32_t *numbers[] = {&info->game_running, &info->player_count, &info->player_limit,
                           &info->mode, &info->variant};
     for (int32_t *number : numbers) {
-        if (!NET_PacketGetU8(packet, &value))
+        if (!NET_PacketGetU8(packet, &value)) {
             return 0;
+        }
         *number = static_cast<int32_t>(value);
     }
     return (info->description_text = NET_PacketGetText(packet)) != nullptr ? 1 : 0;
@@ -619,15 +664,18 @@ int NET_QueryLookupDescriptor() {
 }
 
 int NET_QueryNextDeadline() {
-    if (engine.context == nullptr)
+    if (engine.context == nullptr) {
         return -1;
+    }
     const uint32_t now = Now();
     long best = -1;
     auto consider = [&best](long wait) {
-        if (wait < 0)
+        if (wait < 0) {
             wait = 0;
-        if (best < 0 || wait < best)
+        }
+        if (best < 0 || wait < best) {
             best = wait;
+        }
     };
     // A lookup that signals wakes the loop through its descriptor; one that
     // cannot is checked at every millisecond, as a tick would.
@@ -646,12 +694,15 @@ int NET_QueryNextDeadline() {
     };
     // The heads of the queues are the earliest of each kind.
     PruneQueues();
-    if (!engine.unsent.empty())
+    if (!engine.unsent.empty()) {
         consider(spacing);
-    if (!engine.resends.empty())
+    }
+    if (!engine.resends.empty()) {
         consider(std::max(silence(engine.resends.front()), spacing));
-    if (!engine.final_sends.empty())
+    }
+    if (!engine.final_sends.empty()) {
         consider(silence(engine.final_sends.front()));
+    }
     return static_cast<int>(best);
 }
 
@@ -668,7 +719,8 @@ int NET_QueryTargetCount() {
 }
 
 const QueryTarget *NET_QueryTargetAt(int index) {
-    if (index < 0 || index >= static_cast<int>(engine.targets.size()))
+    if (index < 0 || index >= static_cast<int>(engine.targets.size())) {
         return nullptr;
+    }
     return &engine.targets[static_cast<size_t>(index)];
 }

@@ -67,15 +67,19 @@ NameLookup *NET_StartNameLookup(const char *host) {
 }
 
 int NET_CheckNameLookup(NameLookup *lookup, uint32_t *host) {
-    if (lookup->hook != nullptr)
+    if (lookup->hook != nullptr) {
         return lookup->hook(lookup->host.c_str(), host);
-    if (lookup->failed)
+    }
+    if (lookup->failed) {
         return -1;
+    }
     const int status = gai_error(&lookup->request);
-    if (status == EAI_INPROGRESS)
+    if (status == EAI_INPROGRESS) {
         return 0;
-    if (status != 0)
+    }
+    if (status != 0) {
         return -1;
+    }
     for (const addrinfo *info = lookup->request.ar_result; info != nullptr; info = info->ai_next) {
         if (info->ai_family == AF_INET &&
             info->ai_addrlen >= static_cast<socklen_t>(sizeof(sockaddr_in))) {
@@ -87,13 +91,15 @@ int NET_CheckNameLookup(NameLookup *lookup, uint32_t *host) {
 }
 
 void NET_CancelNameLookup(NameLookup *lookup) {
-    if (lookup->hook == nullptr && !lookup->failed)
+    if (lookup->hook == nullptr && !lookup->failed) {
         gai_cancel(&lookup->request);
+    }
 }
 
 void NET_FreeNameLookup(NameLookup *lookup) {
-    if (lookup->hook == nullptr && !lookup->failed && lookup->request.ar_result != nullptr)
+    if (lookup->hook == nullptr && !lookup->failed && lookup->request.ar_result != nullptr) {
         freeaddrinfo(lookup->request.ar_result);
+    }
     delete lookup;
 }
 

@@ -55,11 +55,13 @@ const IPaddress &IpOf(const NetAddress *address) {
 }
 
 NetAddress *Intern(const IPaddress &ip) {
-    if (address_table == nullptr)
+    if (address_table == nullptr) {
         address_table = new std::unordered_map<uint64_t, NetAddress *>();
+    }
     auto found = address_table->find(Key(ip));
-    if (found != address_table->end())
+    if (found != address_table->end()) {
         return found->second;
+    }
     // The record and the IPv4 address behind it in one block.
     constexpr size_t offset =
         (sizeof(NetAddress) + alignof(IPaddress) - 1) / alignof(IPaddress) * alignof(IPaddress);
@@ -75,16 +77,18 @@ NetAddress *Intern(const IPaddress &ip) {
 }
 
 NetAddress *Known(const IPaddress &ip) {
-    if (address_table == nullptr)
+    if (address_table == nullptr) {
         return nullptr;
+    }
     auto found = address_table->find(Key(ip));
     return found != address_table->end() ? found->second : nullptr;
 }
 
 int OpenSocket(uint16_t bind_port) {
     const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0)
+    if (fd < 0) {
         return -1;
+    }
     const int on = 1;
     setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof(on));
     // Room for a burst of answers to a broadcast.
@@ -102,21 +106,25 @@ int OpenSocket(uint16_t bind_port) {
 }
 
 bool Init(bool server) {
-    if (initialised)
+    if (initialised) {
         return true;
+    }
     // "-port" was checked at start-up; 0 means it was not given.
-    if (const int option = M_PortOption(); option != 0)
+    if (const int option = M_PortOption(); option != 0) {
         port = option;
+    }
     SDLNet_Init();
     socket_fd = OpenSocket(server ? static_cast<uint16_t>(port) : 0);
     if (socket_fd < 0) {
-        if (server)
+        if (server) {
             I_Error("NET_SDL_InitServer: Unable to bind to port %i", port);
+        }
         I_Error("NET_SDL_InitClient: Unable to open a socket!");
     }
     receive_buffer = static_cast<uint8_t *>(std::malloc(RECEIVE_SIZE));
-    if (receive_buffer == nullptr)
+    if (receive_buffer == nullptr) {
         I_Error("NET_SDL_InitClient: out of memory");
+    }
     initialised = true;
     return true;
 }
@@ -157,8 +165,9 @@ void NET_SDL_SendPacket(NetAddress *address, NetPacket *packet) {
 }
 
 int NET_SDL_RecvPacket(NetAddress **address, NetPacket **packet) {
-    if (socket_fd < 0)
+    if (socket_fd < 0) {
         return 0;
+    }
     sockaddr_in from{};
     socklen_t from_len = sizeof(from);
     const ssize_t got = recvfrom(socket_fd, receive_buffer, RECEIVE_SIZE, MSG_DONTWAIT,
@@ -176,8 +185,9 @@ int NET_SDL_RecvPacket(NetAddress **address, NetPacket **packet) {
     }
     reported_recv_errno = 0;
     NetPacket *received = NET_PacketCreate(static_cast<int>(got));
-    if (got > 0)
+    if (got > 0) {
         std::memcpy(received->data, receive_buffer, static_cast<size_t>(got));
+    }
     received->len = static_cast<uint32_t>(got);
     IPaddress ip;
     ip.host = from.sin_addr.s_addr;
@@ -193,8 +203,9 @@ int NET_SDL_RecvPacket(NetAddress **address, NetPacket **packet) {
 }
 
 void NET_SDL_AddressText(NetAddress *address, char *buffer, int buffer_size) {
-    if (buffer_size <= 0)
+    if (buffer_size <= 0) {
         return;
+    }
     const IPaddress &ip = IpOf(address);
     const auto *octets = reinterpret_cast<const uint8_t *>(&ip.host);
     const auto size = static_cast<size_t>(buffer_size);
@@ -208,11 +219,13 @@ void NET_SDL_AddressText(NetAddress *address, char *buffer, int buffer_size) {
 }
 
 void NET_SDL_FreeAddress(NetAddress *address) {
-    if (address_table == nullptr || address == &passing_address)
+    if (address_table == nullptr || address == &passing_address) {
         I_Error("NET_SDL_FreeAddress: Attempted to remove an unused address!");
+    }
     auto found = address_table->find(Key(IpOf(address)));
-    if (found == address_table->end() || found->second != address)
+    if (found == address_table->end() || found->second != address) {
         I_Error("NET_SDL_FreeAddress: Attempted to remove an unused address!");
+    }
     address_table->erase(found);
     Z_Free(address);
 }
@@ -225,8 +238,9 @@ NetAddress *NET_SDL_LookupAddress(const char *text) {
         host.resize(colon);
     }
     IPaddress ip;
-    if (SDLNet_ResolveHost(&ip, host.c_str(), static_cast<uint16_t>(lookup_port)) != 0)
+    if (SDLNet_ResolveHost(&ip, host.c_str(), static_cast<uint16_t>(lookup_port)) != 0) {
         return nullptr;
+    }
     return Intern(ip);
 }
 
@@ -239,7 +253,8 @@ int NET_SDL_Port() {
 }
 
 int NET_SDL_IsInterned(const NetAddress *address) {
-    if (address == nullptr || address->module != &net_sdl_module || address == &passing_address)
+    if (address == nullptr || address->module != &net_sdl_module || address == &passing_address) {
         return 0;
+    }
     return Known(IpOf(address)) == address ? 1 : 0;
 }

@@ -18,8 +18,9 @@ bool IsUtf8(const char *charset) {
 
 char *CopyOf(const std::string &text) {
     char *result = static_cast<char *>(malloc(text.size() + 1));
-    if (result != nullptr)
+    if (result != nullptr) {
         memcpy(result, text.c_str(), text.size() + 1);
+    }
     return result;
 }
 
@@ -28,8 +29,9 @@ char *CopyOf(const std::string &text) {
 char *AsciiOnly(const char *text) {
     std::string out(text);
     for (char &c : out) {
-        if (static_cast<unsigned char>(c) > 127)
+        if (static_cast<unsigned char>(c) > 127) {
             c = '?';
+        }
     }
     return CopyOf(out);
 }
@@ -38,8 +40,9 @@ char *AsciiOnly(const char *text) {
 
 std::string P_ConsoleCharset() {
     locale_t user = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
-    if (user == static_cast<locale_t>(nullptr))
+    if (user == static_cast<locale_t>(nullptr)) {
         return "ANSI_X3.4-1968";
+    }
     std::string charset = nl_langinfo_l(CODESET, user);
     freelocale(user);
     return charset;
@@ -49,8 +52,9 @@ char *P_ConvertToUtf8(const char *text, const char *charset) {
     // UTF-8 text goes through the conversion too, so that bytes that are
     // not UTF-8 become '?' like those of any other character set.
     iconv_t cd = iconv_open("UTF-8", IsUtf8(charset) ? "UTF-8" : charset);
-    if (cd == reinterpret_cast<iconv_t>(-1))
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
         return AsciiOnly(text);
+    }
 
     std::string out;
     char *in = const_cast<char *>(text);
@@ -65,14 +69,17 @@ char *P_ConvertToUtf8(const char *text, const char *charset) {
                                 : iconv(cd, nullptr, nullptr, &o, &o_left);
         out.append(chunk, static_cast<size_t>(o - chunk));
         if (rc != static_cast<size_t>(-1)) {
-            if (in_left == 0 && o == chunk)
+            if (in_left == 0 && o == chunk) {
                 break;
+            }
             continue;
         }
-        if (errno == E2BIG)
+        if (errno == E2BIG) {
             continue;
-        if (in_left == 0)
+        }
+        if (in_left == 0) {
             break;
+        }
         // An invalid or incomplete sequence: its first byte becomes '?',
         // and the conversion goes on behind it.
         out.push_back('?');

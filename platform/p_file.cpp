@@ -28,17 +28,20 @@ std::string FinalTarget(const std::string &path) {
     std::string current = path;
     for (int depth = 0; depth < 40; ++depth) {
         struct stat info;
-        if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+        if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
             return current;
+        }
         std::string target(static_cast<size_t>(PATH_MAX), '\0');
         ssize_t n = readlink(current.c_str(), target.data(), target.size());
-        if (n <= 0)
+        if (n <= 0) {
             return current;
+        }
         target.resize(static_cast<size_t>(n));
         if (target[0] != '/') {
             size_t slash = current.rfind('/');
-            if (slash != std::string::npos)
+            if (slash != std::string::npos) {
                 target = current.substr(0, slash + 1) + target;
+            }
         }
         current = target;
     }
@@ -49,12 +52,15 @@ bool ReadAll(int fd, std::string &out) {
     char buffer[4096];
     while (true) {
         ssize_t n = read(fd, buffer, sizeof(buffer));
-        if (n < 0 && errno == EINTR)
+        if (n < 0 && errno == EINTR) {
             continue;
-        if (n < 0)
+        }
+        if (n < 0) {
             return false;
-        if (n == 0)
+        }
+        if (n == 0) {
             return true;
+        }
         out.append(buffer, static_cast<size_t>(n));
     }
 }
@@ -63,13 +69,15 @@ bool ReadAll(int fd, std::string &out) {
 // restoring it would briefly affect every other file the process creates).
 mode_t CurrentUmask() {
     FILE *status = fopen("/proc/self/status", "r");
-    if (status == nullptr)
+    if (status == nullptr) {
         return 022;
+    }
     char line[128];
     unsigned int mask = 022;
     while (fgets(line, sizeof(line), status) != nullptr) {
-        if (sscanf(line, "Umask: %o", &mask) == 1)
+        if (sscanf(line, "Umask: %o", &mask) == 1) {
             break;
+        }
     }
     fclose(status);
     return static_cast<mode_t>(mask);
@@ -101,11 +109,13 @@ constexpr char copy_mark[] = ".quillane-setup~copy~";
 
 bool IsCopyName(const char *name, const std::string &base) {
     const std::string prefix = "." + base + copy_mark;
-    if (strncmp(name, prefix.c_str(), prefix.size()) != 0 || strlen(name) != prefix.size() + 6)
+    if (strncmp(name, prefix.c_str(), prefix.size()) != 0 || strlen(name) != prefix.size() + 6) {
         return false;
+    }
     for (const char *c = name + prefix.size(); *c != '\0'; ++c) {
-        if (!isalnum(static_cast<unsigned char>(*c)))
+        if (!isalnum(static_cast<unsigned char>(*c))) {
             return false;
+        }
     }
     return true;
 }
@@ -115,16 +125,19 @@ bool IsCopyName(const char *name, const std::string &base) {
 // of it is running, so every marked copy is stale.
 void RemoveLeftovers(const std::string &dir, const std::string &base) {
     DIR *listing = opendir(dir.empty() ? "." : dir.c_str());
-    if (listing == nullptr)
+    if (listing == nullptr) {
         return;
+    }
     const int dir_fd = dirfd(listing);
     while (const dirent *entry = readdir(listing)) {
-        if (!IsCopyName(entry->d_name, base))
+        if (!IsCopyName(entry->d_name, base)) {
             continue;
+        }
         struct stat info;
         if (fstatat(dir_fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(info.st_mode) && info.st_uid == geteuid())
+            S_ISREG(info.st_mode) && info.st_uid == geteuid()) {
             unlinkat(dir_fd, entry->d_name, 0);
+        }
     }
     closedir(listing);
 }
@@ -135,8 +148,9 @@ void RemoveLeftovers(const std::string &dir, const std::string &base) {
 // since the rename has been made.
 bool SyncDirectory(const std::string &dir) {
     int fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
         return IsPermissionError(errno);
+    }
     bool ok = fsync(fd) == 0 || errno == EINVAL;
     const int reason = errno;
     close(fd);
@@ -171,22 +185,27 @@ struct Plan {
 // Looks at the file: what it is, whether this user may write it, and
 // whether a new copy can take its place. Decides refusals and failures.
 void Examine(Plan &plan, const std::string &path) {
-    if (path.empty())
+    if (path.empty()) {
         return void(plan.result = Failed(ENOENT));
+    }
     if (stat(path.c_str(), &plan.info) != 0) {
         const int reason = errno;
         // Only a file that is not there is a new file; a path whose state
         // cannot be told is not replaced by one.
-        if (reason == ELOOP || IsPermissionError(reason))
+        if (reason == ELOOP || IsPermissionError(reason)) {
             return void(plan.result = Refused(reason));
-        if (reason != ENOENT)
+        }
+        if (reason != ENOENT) {
             return void(plan.result = Failed(reason));
+        }
         plan.existed = false;
     }
-    if (plan.existed && S_ISDIR(plan.info.st_mode))
+    if (plan.existed && S_ISDIR(plan.info.st_mode)) {
         return void(plan.result = Failed(EISDIR));
-    if (plan.existed && !S_ISREG(plan.info.st_mode))
+    }
+    if (plan.existed && !S_ISREG(plan.info.st_mode)) {
         return void(plan.result = Failed(EINVAL)); // a device or a pipe is no configuration file
+    }
 
     plan.target = P_AbsoluteTarget(path);
     const size_t slash = plan.target.rfind('/');
@@ -200,8 +219,9 @@ void Examine(Plan &plan, const std::string &path) {
         if (plan.fd < 0 && IsPermissionError(errno)) {
             // Writable but not readable: it can only be replaced whole.
             const int fd = open(plan.target.c_str(), O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
-            if (fd < 0)
+            if (fd < 0) {
                 return void(plan.result = Refused(errno));
+            }
             close(fd);
         } else if (plan.fd < 0) {
             return void(plan.result =
@@ -212,8 +232,9 @@ void Examine(Plan &plan, const std::string &path) {
     // A new file that this user may not create is refused as an existing
     // one it may not write is: a working directory of someone else's or on
     // a read-only file system is no failure of the save.
-    if (!plan.existed && !dir_writable && IsWriteRefusal(errno))
+    if (!plan.existed && !dir_writable && IsWriteRefusal(errno)) {
         return void(plan.result = Refused(errno));
+    }
     plan.in_place = plan.existed && (!dir_writable || plan.info.st_nlink > 1);
 
     if (plan.existed) {
@@ -242,18 +263,22 @@ std::string LockNameOf(const Plan &plan) {
 // that cannot be made at all (no state directory) leaves the save unlocked.
 bool Lock(Plan &plan, int state_fd, unsigned long long deadline, P_SaveWaitCallback wait,
           void *wait_data) {
-    if (state_fd < 0)
+    if (state_fd < 0) {
         return true;
+    }
     const std::string name = LockNameOf(plan);
     while (!plan.lock.TryTake(state_fd, name)) {
-        if (errno != EWOULDBLOCK)
+        if (errno != EWOULDBLOCK) {
             return true;
-        if (NowMs() >= deadline)
+        }
+        if (NowMs() >= deadline) {
             return false;
-        if (wait != nullptr)
+        }
+        if (wait != nullptr) {
             wait(wait_data);
-        else
+        } else {
             usleep(5000);
+        }
     }
     return true;
 }
@@ -263,15 +288,17 @@ bool Lock(Plan &plan, int state_fd, unsigned long long deadline, P_SaveWaitCallb
 bool Replaced(const Plan &plan) {
     struct stat now;
     const bool exists = stat(plan.entries.front()->path.c_str(), &now) == 0;
-    if (exists != plan.existed)
+    if (exists != plan.existed) {
         return true;
+    }
     return exists && (now.st_dev != plan.info.st_dev || now.st_ino != plan.info.st_ino);
 }
 
 // Looks at the file afresh, as Examine does.
 void Reexamine(Plan &plan) {
-    if (plan.fd >= 0)
+    if (plan.fd >= 0) {
         close(plan.fd);
+    }
     plan.fd = -1;
     plan.existed = true;
     plan.in_place = false;
@@ -285,8 +312,9 @@ void Reexamine(Plan &plan) {
 void WriteCopy(Plan &plan) {
     std::string copy = plan.dir + "." + plan.base + copy_mark + "XXXXXX";
     const int fd = mkostemp(copy.data(), O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
         return void(plan.result = Failed(errno));
+    }
     struct stat copy_info;
     if (plan.existed && fstat(fd, &copy_info) == 0 &&
         (copy_info.st_uid != plan.info.st_uid || copy_info.st_gid != plan.info.st_gid) &&
@@ -319,8 +347,9 @@ bool WriteJournal(int state_fd, const std::string &name, const Journal &journal)
     unlinkat(state_fd, temp.c_str(), 0); // a stale one, under the file's lock
     const int fd = openat(state_fd, temp.c_str(),
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
-    if (fd < 0)
+    if (fd < 0) {
         return false;
+    }
     bool ok = fchmod(fd, 0600) == 0 && P_WriteAll(fd, P_FormatJournal(journal)) && fsync(fd) == 0;
     int reason = errno;
     if (close(fd) != 0 && ok) {
@@ -328,8 +357,9 @@ bool WriteJournal(int state_fd, const std::string &name, const Journal &journal)
         reason = errno;
     }
     ok = ok && renameat(state_fd, temp.c_str(), state_fd, name.c_str()) == 0;
-    if (ok && fsync(state_fd) != 0 && errno != EINVAL)
+    if (ok && fsync(state_fd) != 0 && errno != EINVAL) {
         ok = false;
+    }
     if (!ok) {
         reason = errno != 0 ? errno : reason;
         unlinkat(state_fd, temp.c_str(), 0);
@@ -342,13 +372,16 @@ bool WriteJournal(int state_fd, const std::string &name, const Journal &journal)
 // the file emptied, written and flushed, then the journal removed. If the
 // new contents cannot be written, the old ones are written back.
 ReplaceResult RewriteInPlace(Plan &plan, int state_fd, int state_error) {
-    if (plan.fd < 0)
+    if (plan.fd < 0) {
         return Refused(EACCES); // the old contents cannot even be read
-    if (state_fd < 0 || !plan.lock.held())
+    }
+    if (state_fd < 0 || !plan.lock.held()) {
         return Refused(state_error, P_NO_JOURNAL);
+    }
     Journal journal;
-    if (lseek(plan.fd, 0, SEEK_SET) != 0 || !ReadAll(plan.fd, journal.old_contents))
+    if (lseek(plan.fd, 0, SEEK_SET) != 0 || !ReadAll(plan.fd, journal.old_contents)) {
         return Failed(errno);
+    }
     journal.path = plan.target;
     journal.device = plan.info.st_dev;
     journal.inode = plan.info.st_ino;
@@ -356,8 +389,9 @@ ReplaceResult RewriteInPlace(Plan &plan, int state_fd, int state_error) {
     journal.new_length = plan.contents.size();
     journal.new_checksum = P_Checksum(plan.contents.data(), plan.contents.size());
     const std::string name = P_JournalName(plan.info.st_dev, plan.info.st_ino);
-    if (!WriteJournal(state_fd, name, journal))
+    if (!WriteJournal(state_fd, name, journal)) {
         return Refused(errno, P_NO_JOURNAL);
+    }
     P_ReachedSaveStage(SaveStage::journal_written);
     bool ok = ftruncate(plan.fd, 0) == 0;
     P_ReachedSaveStage(SaveStage::target_truncated);
@@ -372,8 +406,9 @@ ReplaceResult RewriteInPlace(Plan &plan, int state_fd, int state_error) {
     const int reason = errno;
     // The journal stays unless the old contents are back whole.
     if (ftruncate(plan.fd, 0) == 0 && lseek(plan.fd, 0, SEEK_SET) == 0 &&
-        P_WriteAll(plan.fd, journal.old_contents) && fsync(plan.fd) == 0)
+        P_WriteAll(plan.fd, journal.old_contents) && fsync(plan.fd) == 0) {
         unlinkat(state_fd, name.c_str(), 0);
+    }
     return Failed(reason);
 }
 
@@ -384,8 +419,9 @@ ReplaceResult RenameCopy(const Plan &plan) {
         unlink(plan.copy.c_str());
         return Failed(reason);
     }
-    if (!SyncDirectory(plan.dir))
+    if (!SyncDirectory(plan.dir)) {
         return Failed(errno);
+    }
     return Written();
 }
 
@@ -395,10 +431,12 @@ bool P_WriteAll(int fd, const std::string &contents) {
     size_t done = 0;
     while (done < contents.size()) {
         ssize_t n = write(fd, contents.data() + done, contents.size() - done);
-        if (n < 0 && errno == EINTR)
+        if (n < 0 && errno == EINTR) {
             continue;
-        if (n < 0)
+        }
+        if (n < 0) {
             return false;
+        }
         if (n == 0) {
             errno = EIO; // a write that takes nothing would never end
             return false;
@@ -420,11 +458,13 @@ std::string P_AbsoluteTarget(const std::string &path) {
         free(real);
         return (resolved == "/" ? "" : resolved) + "/" + base;
     }
-    if (!target.empty() && target[0] == '/')
+    if (!target.empty() && target[0] == '/') {
         return target;
+    }
     std::string cwd(static_cast<size_t>(PATH_MAX), '\0');
-    if (getcwd(cwd.data(), cwd.size()) == nullptr)
+    if (getcwd(cwd.data(), cwd.size()) == nullptr) {
         return target;
+    }
     cwd.resize(strlen(cwd.c_str()));
     return cwd + "/" + target;
 }
@@ -434,8 +474,9 @@ void P_SetSaveStageHook(void (*hook)(SaveStage stage)) {
 }
 
 void P_ReachedSaveStage(SaveStage stage) {
-    if (stage_hook != nullptr)
+    if (stage_hook != nullptr) {
         stage_hook(stage);
+    }
 }
 
 void P_ReplaceFiles(std::vector<FileReplacement> &files, P_SaveWaitCallback wait, void *wait_data) {
@@ -451,8 +492,9 @@ void P_ReplaceFiles(std::vector<FileReplacement> &files, P_SaveWaitCallback wait
         if (same != plans.end()) {
             same->entries.push_back(&file);
             same->contents += file.contents;
-            if (plan.fd >= 0)
+            if (plan.fd >= 0) {
                 close(plan.fd);
+            }
             continue;
         }
         plan.entries.push_back(&file);
@@ -472,8 +514,9 @@ void P_ReplaceFiles(std::vector<FileReplacement> &files, P_SaveWaitCallback wait
         relock = false;
         std::vector<Plan *> order;
         for (Plan &plan : plans) {
-            if (!plan.result)
+            if (!plan.result) {
                 order.push_back(&plan);
+            }
         }
         std::sort(order.begin(), order.end(),
                   [](const Plan *a, const Plan *b) { return a->key < b->key; });
@@ -483,8 +526,9 @@ void P_ReplaceFiles(std::vector<FileReplacement> &files, P_SaveWaitCallback wait
                 continue;
             }
             if (plan->lock.held() && Replaced(*plan)) {
-                for (Plan *held : order)
+                for (Plan *held : order) {
                     held->lock.Release();
+                }
                 Reexamine(*plan);
                 relock = true;
                 break;
@@ -492,32 +536,39 @@ void P_ReplaceFiles(std::vector<FileReplacement> &files, P_SaveWaitCallback wait
         }
     }
     for (Plan &plan : plans) {
-        if (!plan.result && plan.lock.held())
+        if (!plan.result && plan.lock.held()) {
             RemoveLeftovers(plan.dir, plan.base);
+        }
     }
 
     // Every new copy is written and flushed before any takes its place, so
     // that a crash leaves the files all old or, as far as renames go, new.
     for (Plan &plan : plans) {
-        if (!plan.result && !plan.in_place)
+        if (!plan.result && !plan.in_place) {
             WriteCopy(plan);
+        }
     }
     P_ReachedSaveStage(SaveStage::copies_written);
     for (Plan &plan : plans) {
-        if (!plan.result && plan.in_place)
+        if (!plan.result && plan.in_place) {
             plan.result = RewriteInPlace(plan, state_fd, state_error);
+        }
     }
     for (Plan &plan : plans) {
-        if (!plan.result)
+        if (!plan.result) {
             plan.result = RenameCopy(plan);
-        for (FileReplacement *entry : plan.entries)
+        }
+        for (FileReplacement *entry : plan.entries) {
             entry->result = *plan.result;
-        if (plan.fd >= 0)
+        }
+        if (plan.fd >= 0) {
             close(plan.fd);
+        }
         plan.lock.Release();
     }
-    if (state_fd >= 0)
+    if (state_fd >= 0) {
         close(state_fd);
+    }
 }
 
 ReplaceResult P_ReplaceFileContents(const char *path, const std::string &contents) {
@@ -533,22 +584,26 @@ FILE *P_CreatePrivateFile(const char *path) {
             errno = EEXIST; // another user's entry is in the way
             return nullptr;
         }
-        if (unlink(path) != 0)
+        if (unlink(path) != 0) {
             return nullptr;
+        }
     }
     int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
+    if (fd < 0) {
         return nullptr;
+    }
     FILE *file = fdopen(fd, "w");
-    if (file == nullptr)
+    if (file == nullptr) {
         close(fd);
+    }
     return file;
 }
 
 std::string P_MakePrivateDirectory(const std::string &prefix) {
     std::string path = prefix + "XXXXXX";
     // Made with mode 0700 under a name nobody can have taken before.
-    if (mkdtemp(path.data()) == nullptr)
+    if (mkdtemp(path.data()) == nullptr) {
         return {};
+    }
     return path;
 }

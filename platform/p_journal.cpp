@@ -22,14 +22,16 @@ constexpr unsigned long long max_contents = 16u << 20;
 constexpr unsigned long long max_path = 4096;
 
 void PutNumber(std::string &out, unsigned long long value) {
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < 8; ++i) {
         out += static_cast<char>((value >> (8 * i)) & 0xff);
+    }
 }
 
 unsigned long long GetNumber(const std::string &in, size_t at) {
     unsigned long long value = 0;
-    for (int i = 7; i >= 0; --i)
+    for (int i = 7; i >= 0; --i) {
         value = (value << 8) | static_cast<unsigned char>(in[at + static_cast<size_t>(i)]);
+    }
     return value;
 }
 
@@ -37,12 +39,15 @@ bool ReadWhole(int fd, std::string &out) {
     char buffer[4096];
     while (true) {
         const ssize_t n = read(fd, buffer, sizeof(buffer));
-        if (n < 0 && errno == EINTR)
+        if (n < 0 && errno == EINTR) {
             continue;
-        if (n < 0)
+        }
+        if (n < 0) {
             return false;
-        if (n == 0)
+        }
+        if (n == 0) {
             return true;
+        }
         out.append(buffer, static_cast<size_t>(n));
         if (out.size() > max_contents + fixed_header + max_path + 8) {
             errno = EFBIG;
@@ -57,19 +62,21 @@ bool ReadWhole(int fd, std::string &out) {
 std::string ReadJournalFile(int state_fd, const char *name, std::string &bytes, struct stat *info) {
     const int fd =
         openat(state_fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
         return errno == ELOOP ? "it is a symbolic link" : strerror(errno);
+    }
     std::string why;
-    if (fstat(fd, info) != 0)
+    if (fstat(fd, info) != 0) {
         why = strerror(errno);
-    else if (!S_ISREG(info->st_mode))
+    } else if (!S_ISREG(info->st_mode)) {
         why = "it is not a regular file";
-    else if (info->st_uid != geteuid())
+    } else if (info->st_uid != geteuid()) {
         why = "it belongs to another user";
-    else if ((info->st_mode & 07777) != 0600)
+    } else if ((info->st_mode & 07777) != 0600) {
         why = "others may read or write it";
-    else if (!ReadWhole(fd, bytes))
+    } else if (!ReadWhole(fd, bytes)) {
         why = strerror(errno);
+    }
     close(fd);
     return why;
 }
@@ -81,8 +88,9 @@ bool SameFile(const struct stat &a, const struct stat &b) {
 // Puts the journal's old contents back into the file and flushes them.
 bool WriteBack(const std::string &path, const struct stat &expected, const std::string &old) {
     const int fd = open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
         return false;
+    }
     struct stat info;
     bool ok = fstat(fd, &info) == 0 && SameFile(info, expected) && ftruncate(fd, 0) == 0;
     P_ReachedSaveStage(SaveStage::restore_truncated);
@@ -107,34 +115,43 @@ void ApplyJournal(int state_fd, const char *name, const std::vector<std::string>
     // journal's name carries.
     unsigned long long device = 0, inode = 0;
     char rest = '\0';
-    if (sscanf(name, "journal-%llx-%llx%c", &device, &inode, &rest) != 2)
+    if (sscanf(name, "journal-%llx-%llx%c", &device, &inode, &rest) != 2) {
         return refuse("its name is not a journal's");
+    }
     StateLock lock;
-    if (!lock.TryTake(state_fd, P_LockName(static_cast<dev_t>(device), static_cast<ino_t>(inode))))
+    if (!lock.TryTake(state_fd,
+                      P_LockName(static_cast<dev_t>(device), static_cast<ino_t>(inode)))) {
         return refuse(errno == EWOULDBLOCK
                           ? std::string("a save of its file is still running")
                           : std::string("its lock cannot be taken: ") + strerror(errno));
+    }
     std::string why = ReadJournalFile(state_fd, name, bytes, &journal_info);
-    if (!why.empty())
+    if (!why.empty()) {
         return refuse(why);
+    }
     Journal journal;
-    if (!P_ParseJournal(bytes, &journal))
+    if (!P_ParseJournal(bytes, &journal)) {
         return refuse("it is damaged");
-    if (std::find(targets.begin(), targets.end(), journal.path) == targets.end())
+    }
+    if (std::find(targets.begin(), targets.end(), journal.path) == targets.end()) {
         return refuse("its file " + journal.path + " is not one of this run's configuration files");
+    }
     struct stat target;
     if (lstat(journal.path.c_str(), &target) != 0 || !S_ISREG(target.st_mode) ||
         target.st_dev != journal.device || target.st_ino != journal.inode ||
-        target.st_uid != journal.owner)
+        target.st_uid != journal.owner) {
         return refuse(journal.path + " is no longer the file it was written for");
-    if (name != P_JournalName(target.st_dev, target.st_ino))
+    }
+    if (name != P_JournalName(target.st_dev, target.st_ino)) {
         return refuse("its name does not match its file");
+    }
 
     std::string current;
     const int fd = open(journal.path.c_str(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
     if (fd < 0 || !ReadWhole(fd, current)) {
-        if (fd >= 0)
+        if (fd >= 0) {
             close(fd);
+        }
         return refuse(journal.path + " cannot be read: " + strerror(errno));
     }
     close(fd);
@@ -143,8 +160,9 @@ void ApplyJournal(int state_fd, const char *name, const std::vector<std::string>
     // Cut short before the file was touched: nothing to restore.
     const bool is_old = current == journal.old_contents;
     if (!is_new && !is_old) {
-        if (!WriteBack(journal.path, target, journal.old_contents))
+        if (!WriteBack(journal.path, target, journal.old_contents)) {
             return refuse(journal.path + " could not be restored: " + strerror(errno));
+        }
         fprintf(report, "Restored %s: a save of it was cut short\n", journal.path.c_str());
     }
     // Only once the file is whole again does the journal go: a restore
@@ -172,26 +190,33 @@ std::string P_FormatJournal(const Journal &journal) {
 }
 
 bool P_ParseJournal(const std::string &bytes, Journal *journal) {
-    if (bytes.size() < fixed_header + 8 || memcmp(bytes.data(), magic, sizeof(magic)) != 0)
+    if (bytes.size() < fixed_header + 8 || memcmp(bytes.data(), magic, sizeof(magic)) != 0) {
         return false;
+    }
     unsigned long long fields[field_count];
-    for (size_t i = 0; i < field_count; ++i)
+    for (size_t i = 0; i < field_count; ++i) {
         fields[i] = GetNumber(bytes, sizeof(magic) + 8 * i);
+    }
     const unsigned long long old_length = fields[3], path_length = fields[7];
-    if (path_length == 0 || path_length > max_path || old_length > max_contents)
+    if (path_length == 0 || path_length > max_path || old_length > max_contents) {
         return false;
+    }
     const size_t header = fixed_header + static_cast<size_t>(path_length);
-    if (bytes.size() != header + 8 + old_length)
+    if (bytes.size() != header + 8 + old_length) {
         return false;
-    if (GetNumber(bytes, header) != P_Checksum(bytes.data(), header))
+    }
+    if (GetNumber(bytes, header) != P_Checksum(bytes.data(), header)) {
         return false;
+    }
     Journal read;
     read.path = bytes.substr(fixed_header, static_cast<size_t>(path_length));
     read.old_contents = bytes.substr(header + 8);
-    if (read.path[0] != '/' || read.path.find('\0') != std::string::npos)
+    if (read.path[0] != '/' || read.path.find('\0') != std::string::npos) {
         return false;
-    if (P_Checksum(read.old_contents.data(), read.old_contents.size()) != fields[4])
+    }
+    if (P_Checksum(read.old_contents.data(), read.old_contents.size()) != fields[4]) {
         return false;
+    }
     read.device = fields[0];
     read.inode = fields[1];
     read.owner = fields[2];
@@ -203,8 +228,9 @@ bool P_ParseJournal(const std::string &bytes, Journal *journal) {
 
 void P_RestoreInterruptedSaves(const std::vector<std::string> &paths, FILE *report) {
     const std::string state_path = P_StateDirectoryPath();
-    if (state_path.empty())
+    if (state_path.empty()) {
         return;
+    }
     // Reached as the saves reach it, and never made here.
     const int state_fd = P_OpenStateDirectory(false);
     if (state_fd < 0) {
@@ -219,20 +245,23 @@ void P_RestoreInterruptedSaves(const std::vector<std::string> &paths, FILE *repo
         return;
     }
     std::vector<std::string> targets;
-    for (const std::string &path : paths)
+    for (const std::string &path : paths) {
         targets.push_back(P_AbsoluteTarget(path));
+    }
     std::vector<std::string> names;
     if (DIR *listing = fdopendir(dup(state_fd))) {
         while (const dirent *entry = readdir(listing)) {
             const std::string name = entry->d_name;
             // "journal-" and no suffix: a ".new" one was never complete.
-            if (name.rfind("journal-", 0) == 0 && name.find('.') == std::string::npos)
+            if (name.rfind("journal-", 0) == 0 && name.find('.') == std::string::npos) {
                 names.push_back(name);
+            }
         }
         closedir(listing);
     }
     std::sort(names.begin(), names.end());
-    for (const std::string &name : names)
+    for (const std::string &name : names) {
         ApplyJournal(state_fd, name.c_str(), targets, report);
+    }
     close(state_fd);
 }

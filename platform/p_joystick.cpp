@@ -63,15 +63,17 @@ void P_SetJoystickOps(const JoystickOps *ops) {
 }
 
 int P_StartJoysticks() {
-    if (users == 0 && current_ops->start() != 0)
+    if (users == 0 && current_ops->start() != 0) {
         return 0;
+    }
     ++users;
     return 1;
 }
 
 void P_StopJoysticks() {
-    if (users > 0 && --users == 0)
+    if (users > 0 && --users == 0) {
         current_ops->stop();
+    }
 }
 
 int P_JoystickUsers() {
@@ -82,10 +84,12 @@ void P_SetJoystickEvents(int on) {
     std::vector<SDL_Event> waiting;
     SDL_Event event;
     while (SDL_PollEvent(&event) > 0) {
-        if (on || !IsJoystickEvent(event.type))
+        if (on || !IsJoystickEvent(event.type)) {
             waiting.push_back(event);
+        }
     }
     current_ops->event_state(on ? SDL_ENABLE : SDL_IGNORE);
-    for (SDL_Event &e : waiting)
+    for (SDL_Event &e : waiting) {
         SDL_PushEvent(&e);
+    }
 }

@@ -11,8 +11,9 @@ bool grabbed = false;
 
 bool WindowInfo(SDL_SysWMinfo *info) {
     SDL_VERSION(&info->version);
-    if (SDL_GetWMInfo(info) <= 0)
+    if (SDL_GetWMInfo(info) <= 0) {
         return false;
+    }
     return info->subsystem == SDL_SYSWM_X11 && info->info.x11.display != nullptr;
 }
 
@@ -20,8 +21,9 @@ bool WindowInfo(SDL_SysWMinfo *info) {
 
 int P_GrabKeyboard() {
     SDL_SysWMinfo info;
-    if (grabbed || !WindowInfo(&info))
+    if (grabbed || !WindowInfo(&info)) {
         return grabbed ? 1 : 0;
+    }
     info.info.x11.lock_func();
     const int status = XGrabKeyboard(info.info.x11.display, info.info.x11.window, False,
                                      GrabModeAsync, GrabModeAsync, CurrentTime);
@@ -33,11 +35,13 @@ int P_GrabKeyboard() {
 
 void P_ReleaseKeyboard() {
     SDL_SysWMinfo info;
-    if (!grabbed)
+    if (!grabbed) {
         return;
+    }
     grabbed = false;
-    if (!WindowInfo(&info))
+    if (!WindowInfo(&info)) {
         return;
+    }
     info.info.x11.lock_func();
     XUngrabKeyboard(info.info.x11.display, CurrentTime);
     XFlush(info.info.x11.display);

@@ -38,8 +38,9 @@ void PassOn(int sig, siginfo_t *info, void *) {
         terminal_signal = sig;
     } else {
         sent_signal = sig;
-        if (waited_pid > 0)
+        if (waited_pid > 0) {
             kill(static_cast<pid_t>(waited_pid), sig);
+        }
     }
     errno = saved_errno;
 }
@@ -49,21 +50,24 @@ void PassOn(int sig, siginfo_t *info, void *) {
 std::string P_OwnExecutablePath() {
     std::string path(static_cast<size_t>(PATH_MAX), '\0');
     ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
-    if (n <= 0)
+    if (n <= 0) {
         return {};
+    }
     path.resize(static_cast<size_t>(n));
     return path;
 }
 
 int P_RunAndWait(const std::string &program, const std::string &argument, int *start_error) {
-    if (start_error != nullptr)
+    if (start_error != nullptr) {
         *start_error = 0;
+    }
     ending_signal = 0;
     posix_spawn_file_actions_t actions;
     int init_failed = posix_spawn_file_actions_init(&actions);
     if (init_failed != 0) {
-        if (start_error != nullptr)
+        if (start_error != nullptr) {
             *start_error = init_failed;
+        }
         return -1;
     }
     // Descriptors the program holds without close-on-exec (sockets, say)
@@ -74,8 +78,9 @@ int P_RunAndWait(const std::string &program, const std::string &argument, int *s
     posix_spawnattr_t attributes;
     if (int attr_failed = posix_spawnattr_init(&attributes); attr_failed != 0) {
         posix_spawn_file_actions_destroy(&actions);
-        if (start_error != nullptr)
+        if (start_error != nullptr) {
             *start_error = attr_failed;
+        }
         return -1;
     }
     sigset_t defaults, empty;
@@ -105,8 +110,9 @@ int P_RunAndWait(const std::string &program, const std::string &argument, int *s
     int failed = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
-    if (failed != 0 && start_error != nullptr)
+    if (failed != 0 && start_error != nullptr) {
         *start_error = failed;
+    }
     int status = 0;
     bool waited = false;
     if (failed == 0) {
@@ -124,10 +130,11 @@ int P_RunAndWait(const std::string &program, const std::string &argument, int *s
         waited_pid = 0;
         if (ended == 0) {
             while (!waited) {
-                if (waitpid(pid, &status, 0) == pid)
+                if (waitpid(pid, &status, 0) == pid) {
                     waited = true;
-                else if (errno != EINTR)
+                } else if (errno != EINTR) {
                     break;
+                }
             }
         }
     }
@@ -144,22 +151,25 @@ int P_RunAndWait(const std::string &program, const std::string &argument, int *s
             sigemptyset(&only);
             sigaddset(&only, sig);
             const timespec now{0, 0};
-            if (sigtimedwait(&only, nullptr, &now) == sig && sent_signal == 0)
+            if (sigtimedwait(&only, nullptr, &now) == sig && sent_signal == 0) {
                 sent_signal = sig;
+            }
         }
     }
     // A signal sent meanwhile asks the setup tool to end once it has cleaned
     // up. One from the terminal does so only if it ended the game too: a
     // game that took Ctrl+C as its own key has not been asked to stop.
-    if (sent_signal != 0)
+    if (sent_signal != 0) {
         ending_signal = sent_signal;
-    else if (terminal_signal != 0 && waited && WIFSIGNALED(status))
+    } else if (terminal_signal != 0 && waited && WIFSIGNALED(status)) {
         ending_signal = terminal_signal;
+    }
     sigprocmask(SIG_SETMASK, &previous_mask, nullptr);
     P_RetakeTerminal();
 
-    if (!waited || !WIFEXITED(status))
+    if (!waited || !WIFEXITED(status)) {
         return -1;
+    }
     return WEXITSTATUS(status);
 }
 
@@ -169,8 +179,9 @@ int P_EndingSignal() {
 
 void P_EndIfSignalled() {
     const int sig = ending_signal;
-    if (sig == 0)
+    if (sig == 0) {
         return;
+    }
     // Ended by the signal itself, so that whoever started the setup tool
     // sees why it ended.
     P_EndBySignal(sig);

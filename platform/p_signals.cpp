@@ -8,8 +8,9 @@ void P_InstallEndingHandlers(void (*handler)(int, siginfo_t *, void *), EndingAc
     for (int i = 0; i < P_ENDING_SIGNAL_COUNT; ++i) {
         saved->installed[i] = false;
         sigaction(P_ENDING_SIGNALS[i], nullptr, &saved->previous[i]);
-        if (saved->previous[i].sa_handler == SIG_IGN)
+        if (saved->previous[i].sa_handler == SIG_IGN) {
             continue;
+        }
         struct sigaction action {};
         action.sa_sigaction = handler;
         action.sa_flags = SA_SIGINFO | SA_RESTART;
@@ -21,16 +22,18 @@ void P_InstallEndingHandlers(void (*handler)(int, siginfo_t *, void *), EndingAc
 
 void P_RestoreEndingHandlers(const EndingActions &saved) {
     for (int i = 0; i < P_ENDING_SIGNAL_COUNT; ++i) {
-        if (saved.installed[i])
+        if (saved.installed[i]) {
             sigaction(P_ENDING_SIGNALS[i], &saved.previous[i], nullptr);
+        }
     }
 }
 
 sigset_t P_EndingSignalSet() {
     sigset_t set;
     sigemptyset(&set);
-    for (int sig : P_ENDING_SIGNALS)
+    for (int sig : P_ENDING_SIGNALS) {
         sigaddset(&set, sig);
+    }
     return set;
 }
 

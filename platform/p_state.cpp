@@ -23,18 +23,21 @@ const char *AbsoluteFrom(const char *name) {
 // it is missing and `make` is set; a symbolic link in its place is not
 // followed.
 int OpenOrMakeDirectory(int parent_fd, const char *name, bool make) {
-    if (make && mkdirat(parent_fd, name, 0700) != 0 && errno != EEXIST)
+    if (make && mkdirat(parent_fd, name, 0700) != 0 && errno != EEXIST) {
         return -1;
+    }
     return openat(parent_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
 } // namespace
 
 std::string P_StateDirectoryPath() {
-    if (const char *state = AbsoluteFrom("XDG_STATE_HOME"))
+    if (const char *state = AbsoluteFrom("XDG_STATE_HOME")) {
         return std::string(state) + "/" + state_name;
-    if (const char *home = AbsoluteFrom("HOME"))
+    }
+    if (const char *home = AbsoluteFrom("HOME")) {
         return std::string(home) + "/.local/state/" + state_name;
+    }
     return {};
 }
 
@@ -56,8 +59,9 @@ int P_OpenStateDirectory(bool make) {
     int fd = open(state != nullptr ? state : home, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0 && make && state != nullptr && errno == ENOENT) {
         // XDG_STATE_HOME names a directory that is not there yet.
-        if (mkdir(state, 0700) == 0 || errno == EEXIST)
+        if (mkdir(state, 0700) == 0 || errno == EEXIST) {
             fd = open(state, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        }
     }
     const char *const default_steps[] = {".local", "state", state_name};
     const char *const named_steps[] = {state_name};
@@ -72,8 +76,9 @@ int P_OpenStateDirectory(bool make) {
     }
     if (fd < 0) {
         // O_NOFOLLOW on a link gives ELOOP, or ENOTDIR with O_DIRECTORY.
-        if (errno == ENOTDIR)
+        if (errno == ENOTDIR) {
             errno = ELOOP;
+        }
         return -1;
     }
     if (!P_StateDirectoryIsPrivate(fd)) {
@@ -129,8 +134,9 @@ bool StateLock::TryTake(int state_fd, const std::string &name) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const int fd = openat(state_fd, name.c_str(),
                               O_RDWR | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
-        if (fd < 0)
+        if (fd < 0) {
             return false;
+        }
         if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int reason = errno;
             close(fd);
@@ -153,8 +159,9 @@ bool StateLock::TryTake(int state_fd, const std::string &name) {
 }
 
 void StateLock::Release() {
-    if (fd_ < 0)
+    if (fd_ < 0) {
         return;
+    }
     unlinkat(state_fd_, name_.c_str(), 0);
     close(fd_);
     fd_ = -1;

@@ -24,15 +24,17 @@ int SU_CaptureFieldKey(Field *field, int key, int *variable, int none, void (*st
         start(field);
         return 1;
     }
-    if (key == KEY_BKSP || key == KEY_DEL)
+    if (key == KEY_BKSP || key == KEY_DEL) {
         *variable = none;
+    }
     return 0;
 }
 
 // A left click starts a capture; other clicks are not the field's.
 template <typename Field> int SU_CaptureFieldClick(Field *field, int code, void (*start)(Field *)) {
-    if (code != GD_CLICK_LEFT)
+    if (code != GD_CLICK_LEFT) {
         return 0;
+    }
     start(field);
     return 1;
 }

@@ -41,15 +41,19 @@ void SU_AttachDisplaySettings() {
     M_AttachIntVariable("usegamma", &usegamma);
     M_AttachIntVariable("png_screenshots", &png_screenshots);
 
-    if (current_family != tamsk)
+    if (current_family != tamsk) {
         M_AttachIntVariable("show_envorl", &show_envorl);
-    if (current_family == vorl || current_family == orvene)
+    }
+    if (current_family == vorl || current_family == orvene) {
         M_AttachIntVariable("show_diskicon", &show_diskicon);
-    if (current_family != vorl)
+    }
+    if (current_family != vorl) {
         M_AttachIntVariable("graphical_startup", &graphical_startup);
+    }
 
-    if (P_PrefersTrueColour())
+    if (P_PrefersTrueColour()) {
         screen_bpp = 32;
+    }
 }
 
 namespace {
@@ -58,8 +62,9 @@ namespace {
 bool SameDriverName(const char *a, const char *b) {
     auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
     for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-        if (lower(*a) != lower(*b))
+        if (lower(*a) != lower(*b)) {
             return false;
+        }
     }
     return *a == *b;
 }
@@ -85,13 +90,15 @@ int SU_SetVideoDriver() {
         const char *named = getenv("SDL_VIDEODRIVER");
         user_chose = named != nullptr && named[0] != '\0';
     }
-    if (user_chose || video_driver == nullptr || video_driver[0] == '\0')
+    if (user_chose || video_driver == nullptr || video_driver[0] == '\0') {
         return 0;
+    }
     // The setting is the game's: one that would start this tool without a
     // window it could be changed back in (dummy, or another system's) stays
     // in the file for the game and is not applied here.
-    if (!SU_DriverShowsAWindow(video_driver, SdlHasWayland()))
+    if (!SU_DriverShowsAWindow(video_driver, SdlHasWayland())) {
         return 0;
+    }
     setenv("SDL_VIDEODRIVER", video_driver, 1);
     return 1;
 }
@@ -116,12 +123,15 @@ ModeAnswer SdlListModes(int bpp, std::vector<ScreenMode> *modes) {
     format.BytesPerPixel = static_cast<Uint8>((bpp + 7) / 8);
     SDL_Rect **rects = SDL_ListModes(&format, SDL_FULLSCREEN);
     modes->clear();
-    if (rects == nullptr)
+    if (rects == nullptr) {
         return ModeAnswer::None;
-    if (rects == reinterpret_cast<SDL_Rect **>(-1))
+    }
+    if (rects == reinterpret_cast<SDL_Rect **>(-1)) {
         return ModeAnswer::Any;
-    for (int i = 0; rects[i] != nullptr; ++i)
+    }
+    for (int i = 0; rects[i] != nullptr; ++i) {
         modes->push_back({rects[i]->w, rects[i]->h});
+    }
     return ModeAnswer::Modes;
 }
 
@@ -161,8 +171,9 @@ void BuildSupportedDepths() {
     supported_depths.clear();
     std::vector<ScreenMode> scratch;
     for (int i = 0; i < 4 && !windowed_only; ++i) {
-        if (mode_source->list_modes(depth_table[i].bpp, &scratch) != ModeAnswer::None)
+        if (mode_source->list_modes(depth_table[i].bpp, &scratch) != ModeAnswer::None) {
             supported_depths.push_back(i);
+        }
     }
     listed_bpp = screen_bpp;
     if (supported_depths.empty()) {
@@ -173,24 +184,28 @@ void BuildSupportedDepths() {
     }
     auto find = [](int bpp) {
         for (size_t k = 0; k < supported_depths.size(); ++k) {
-            if (depth_table[supported_depths[k]].bpp == bpp)
+            if (depth_table[supported_depths[k]].bpp == bpp) {
                 return static_cast<int>(k);
+            }
         }
         return -1;
     };
     depth_index = find(screen_bpp);
-    if (depth_index >= 0)
+    if (depth_index >= 0) {
         return;
+    }
     int shown = find(mode_source->current_bpp());
-    if (shown < 0)
+    if (shown < 0) {
         shown = 0;
+    }
     listed_bpp = depth_table[supported_depths[static_cast<size_t>(shown)]].bpp;
 }
 
 void BuildFullScreenModes() {
     std::vector<ScreenMode> modes;
-    if (windowed_only || mode_source->list_modes(listed_bpp, &modes) != ModeAnswer::Modes)
+    if (windowed_only || mode_source->list_modes(listed_bpp, &modes) != ModeAnswer::Modes) {
         modes.clear();
+    }
     fullscreen_modes.assign(modes.rbegin(), modes.rend());
     fullscreen_modes_built = true;
 }
@@ -203,8 +218,9 @@ bool ListingFullScreen() {
 // The entries of the list the mode table shows.
 const ScreenMode *SourceList(int *count) {
     if (ListingFullScreen()) {
-        if (!fullscreen_modes_built)
+        if (!fullscreen_modes_built) {
             BuildFullScreenModes();
+        }
         *count = static_cast<int>(fullscreen_modes.size());
         return fullscreen_modes.data();
     }
@@ -222,12 +238,14 @@ bool Offered(const ScreenMode &mode) {
 
 // A full-screen mode the player chose is one of the listed depth.
 void StoreListedDepth() {
-    if (!ListingFullScreen() || screen_bpp == listed_bpp)
+    if (!ListingFullScreen() || screen_bpp == listed_bpp) {
         return;
+    }
     screen_bpp = listed_bpp;
     for (size_t k = 0; k < supported_depths.size(); ++k) {
-        if (depth_table[supported_depths[k]].bpp == listed_bpp)
+        if (depth_table[supported_depths[k]].bpp == listed_bpp) {
             depth_index = static_cast<int>(k);
+        }
     }
 }
 
@@ -254,8 +272,9 @@ void FillModeTable(Fill fill) {
     int count = 0;
     const ScreenMode *list = SourceList(&count);
     int offered = 0;
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
         offered += Offered(list[i]) ? 1 : 0;
+    }
 
     GD_EmptyTable(mode_table);
     const int columns = SU_ModeColumns(offered);
@@ -267,15 +286,17 @@ void FillModeTable(Fill fill) {
     RadioButton *nearest = nullptr;
     long best = 0;
     for (int i = 0; i < count; ++i) {
-        if (!Offered(list[i]))
+        if (!Offered(list[i])) {
             continue;
+        }
         char label[15];
         M_FormatBounded(label, sizeof label, "%ix%i", list[i].w, list[i].h);
         RadioButton *radio = GD_MakeRadioButton(label, &mode_index, i);
         GD_Connect(radio, "selected", ModeSelected, const_cast<ScreenMode *>(&list[i]));
         GD_Append(mode_table, radio);
-        if (list[i].w == screen_width && list[i].h == screen_height && stored < 0)
+        if (list[i].w == screen_width && list[i].h == screen_height && stored < 0) {
             stored = i;
+        }
         const long dw = preferred.w - list[i].w;
         const long dh = preferred.h - list[i].h;
         const long distance = dw * dw + dh * dh;
@@ -297,8 +318,9 @@ void FillModeTable(Fill fill) {
         // cursor of the list waits on the nearest one.
         mode_index = stored;
     }
-    if (nearest != nullptr)
+    if (nearest != nullptr) {
         GD_FocusWidget(mode_table, nearest);
+    }
 
     const int rows = (offered + columns - 1) / columns;
     const int visible = VisibleModeRows();
@@ -327,8 +349,9 @@ void DepthSelected(Widget *, void *) {
 }
 
 void AspectChanged(Widget *, void *) {
-    if (mode_table != nullptr)
+    if (mode_table != nullptr) {
         FillModeTable(Fill::Look);
+    }
 }
 
 void OpenAdvanced(Widget *, void *) {
@@ -338,10 +361,12 @@ void OpenAdvanced(Widget *, void *) {
     CheckBox *aspect = GD_MakeCheckBox("Fix aspect ratio", &aspect_ratio_correct);
     GD_Connect(aspect, "changed", AspectChanged, nullptr);
     GD_Append(window, aspect);
-    if (current_family != vorl)
+    if (current_family != vorl) {
         GD_Append(window, GD_MakeCheckBox("Graphical startup", &graphical_startup));
-    if (current_family != tamsk)
+    }
+    if (current_family != tamsk) {
         GD_Append(window, GD_MakeCheckBox("Show ENVORL screen on exit", &show_envorl));
+    }
 }
 
 void DisplayClosed(Widget *, void *) {
@@ -359,24 +384,29 @@ void SU_SetModeSource(const ModeSource *source) {
 }
 
 bool SU_FullScreenModeOffered(int w, int h, int aspect_correct) {
-    if ((w == 320 && h == 200) || (w == 640 && h == 400))
+    if ((w == 320 && h == 200) || (w == 640 && h == 400)) {
         return true;
-    if (w == 320 && h == 240 && !aspect_correct)
+    }
+    if (w == 320 && h == 240 && !aspect_correct) {
         return true;
+    }
     return w >= 640 && h >= 480;
 }
 
 int SU_ModeColumns(int n) {
-    if (n <= 24)
+    if (n <= 24) {
         return 3;
+    }
     return n <= 40 ? 4 : 5;
 }
 
 int SU_DisplayWindowTop(int rows, int depths) {
-    if (rows <= 3)
+    if (rows <= 3) {
         return depths <= 1 ? 6 : 5;
-    if (depths > 1)
+    }
+    if (depths > 1) {
         rows += 2;
+    }
     return rows <= 13 ? 8 - (rows + 1) / 2 : 1;
 }
 

@@ -207,8 +207,9 @@ JoystickPage page;
 
 bool NameMatches(const char *pattern, const char *name) {
     const size_t length = strlen(pattern);
-    if (length > 0 && pattern[length - 1] == '*')
+    if (length > 0 && pattern[length - 1] == '*') {
         return strncmp(pattern, name, length - 1) == 0;
+    }
     return strcmp(pattern, name) == 0;
 }
 
@@ -219,39 +220,45 @@ void SetFromNumber(const char *key, int value) {
 }
 
 void UpdateControllerLabel() {
-    if (page.controller_button == nullptr)
+    if (page.controller_button == nullptr) {
         return;
+    }
     int own_start = 0;
-    if (!page.started)
+    if (!page.started) {
         own_start = P_StartJoysticks();
+    }
     std::string label = "None set";
     const JoystickOps &ops = P_Joysticks();
     if ((page.started || own_start) && joystick_index >= 0 && joystick_index < ops.count()) {
         const char *name = ops.name(joystick_index);
         label = name != nullptr ? name : "";
-        if (label.size() > max_shown_name)
+        if (label.size() > max_shown_name) {
             label.resize(max_shown_name);
+        }
     }
     GD_RelabelButton(page.controller_button, label.c_str());
     if (page.started) {
         P_StopJoysticks();
         page.started = 0;
     }
-    if (own_start)
+    if (own_start) {
         P_StopJoysticks();
+    }
 }
 
 void CalibrateTurn() {
-    if (page.turn_field != nullptr)
+    if (page.turn_field != nullptr) {
         SU_CalibrateAxis(page.turn_field, page.calibration_button, nullptr);
+    }
 }
 
 // A press of one of the controllers opened for the detection: 1 when it
 // was taken (the window is closed then), 0 when it is not one of theirs.
 int DetectionPress(int which, int button) {
     if (which < 0 || static_cast<size_t>(which) >= page.handles.size() ||
-        page.handles[static_cast<size_t>(which)] == nullptr)
+        page.handles[static_cast<size_t>(which)] == nullptr) {
         return 0;
+    }
     use_joystick = 1;
     joystick_index = which;
     page.calibration_button = button;
@@ -276,8 +283,9 @@ int DetectionPress(int which, int button) {
     printf("Please consider sending in details about your gamepad!\n");
     fflush(stdout);
     GD_DismissWindow(page.detection_window);
-    if (page.forward_field != nullptr)
+    if (page.forward_field != nullptr) {
         SU_CalibrateAxis(page.forward_field, page.calibration_button, CalibrateTurn);
+    }
     return 1;
 }
 
@@ -285,8 +293,9 @@ int DetectionPoll(void *) {
     int which = 0;
     int button = 0;
     while (P_Joysticks().next_press(&which, &button)) {
-        if (DetectionPress(which, button))
+        if (DetectionPress(which, button)) {
             return 1;
+        }
     }
     return 0;
 }
@@ -294,8 +303,9 @@ int DetectionPoll(void *) {
 void DetectionClosed(Widget *, void *) {
     const JoystickOps &ops = P_Joysticks();
     for (SDL_Joystick *joystick : page.handles) {
-        if (joystick != nullptr)
+        if (joystick != nullptr) {
             ops.close(joystick);
+        }
     }
     page.handles.clear();
     page.handles.shrink_to_fit();
@@ -315,10 +325,12 @@ void DetectionClosed(Widget *, void *) {
 }
 
 void DetectPressed(Widget *, void *) {
-    if (page.detection_window != nullptr)
+    if (page.detection_window != nullptr) {
         return;
-    if (!page.started)
+    }
+    if (!page.started) {
         page.started = P_StartJoysticks();
+    }
     const JoystickOps &ops = P_Joysticks();
     page.handles.clear();
     int opened = 0;
@@ -386,10 +398,12 @@ void AddButtonRows(Window *window) {
         {"Toggle Automap", &joyb_toggle_automap},
     };
     for (const ButtonRow &row : rows) {
-        if (row.variable == &joyb_speed && joyb_speed >= SU_ALWAYS_RUN)
+        if (row.variable == &joyb_speed && joyb_speed >= SU_ALWAYS_RUN) {
             continue;
-        if (row.variable == &joyb_jump && current_family != tamsk && current_family != orvene)
+        }
+        if (row.variable == &joyb_jump && current_family != tamsk && current_family != orvene) {
             continue;
+        }
         GD_AppendAll(window, GD_MakeLabel(row.label), SU_MakeButtonCapture(row.variable),
                      GD_EMPTY_CELL);
     }
@@ -466,12 +480,14 @@ void SU_AttachJoystickSettings() {
 }
 
 const KnownController *SU_FindKnownController(const char *name, int axes, int buttons, int hats) {
-    if (name == nullptr)
+    if (name == nullptr) {
         name = "";
+    }
     for (const KnownController &row : known_controllers) {
         if (NameMatches(row.name, name) && row.axes == axes && row.buttons == buttons &&
-            row.hats == hats)
+            row.hats == hats) {
             return &row;
+        }
     }
     return nullptr;
 }
@@ -479,11 +495,13 @@ const KnownController *SU_FindKnownController(const char *name, int axes, int bu
 void SU_ApplyJoystickSettings(const JoystickSetting *settings) {
     int next_virtual = 0;
     for (const JoystickSetting *s = settings; s->key != nullptr; ++s) {
-        if (strcmp(s->key, "joyb_speed") == 0 && joyb_speed >= SU_ALWAYS_RUN)
+        if (strcmp(s->key, "joyb_speed") == 0 && joyb_speed >= SU_ALWAYS_RUN) {
             continue;
+        }
         if (strncmp(s->key, "joyb_", 5) == 0 && s->value >= 0) {
-            if (next_virtual >= SU_VIRTUAL_BUTTONS)
+            if (next_virtual >= SU_VIRTUAL_BUTTONS) {
                 continue; // no list hands out more than there are
+            }
             char physical[40];
             snprintf(physical, sizeof physical, "joystick_physical_button%i", next_virtual);
             SetFromNumber(physical, s->value);
@@ -528,12 +546,14 @@ void SU_OpenJoystickPage(const char *executable) {
 const char *const su_centre_prompt = "Center the D-pad or joystick,\nand press a button.";
 
 SDL_Joystick *SU_OpenChosenJoystick() {
-    if (!P_StartJoysticks())
+    if (!P_StartJoysticks()) {
         return nullptr;
+    }
     const JoystickOps &ops = P_Joysticks();
     SDL_Joystick *joystick = nullptr;
-    if (joystick_index >= 0 && joystick_index < ops.count())
+    if (joystick_index >= 0 && joystick_index < ops.count()) {
         joystick = ops.open(joystick_index);
+    }
     if (joystick == nullptr) {
         P_StopJoysticks();
         GD_ShowMessage(nullptr, "%s", "Please configure a controller first!");

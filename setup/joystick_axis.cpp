@@ -55,8 +55,9 @@ int HeldButton(const AxisField *field, int except) {
     const JoystickOps &ops = P_Joysticks();
     const int buttons = ops.num_buttons(field->joystick);
     for (int i = 0; i < buttons && i <= 0xff; ++i) {
-        if (i != field->calibration_button && i != except && ops.button(field->joystick, i))
+        if (i != field->calibration_button && i != except && ops.button(field->joystick, i)) {
             return i;
+        }
     }
     return -1;
 }
@@ -71,8 +72,9 @@ int TakeFirstDirection(AxisField *field) {
     int best_position = 0;
     for (int i = 0; i < axes; ++i) {
         if (static_cast<size_t>(i) < field->uncentered.size() &&
-            field->uncentered[static_cast<size_t>(i)])
+            field->uncentered[static_cast<size_t>(i)]) {
             continue;
+        }
         const int position = ops.axis(field->joystick, i);
         if (best < 0 || std::abs(position) > std::abs(best_position)) {
             best = i;
@@ -117,8 +119,9 @@ int TakeFirstDirection(AxisField *field) {
 // one button twice could not be used.
 bool TakeSecondButton(AxisField *field) {
     const int button = HeldButton(field, *field->axis & 0xff);
-    if (button < 0)
+    if (button < 0) {
         return false;
+    }
     *field->axis = (*field->axis & ~0xff00) | (button << 8);
     return true;
 }
@@ -127,8 +130,9 @@ void Finish(AxisField *field) {
     field->finished = 1;
     const SU_CalibrationDone done = field->on_done;
     GD_DismissWindow(field->calibration_window);
-    if (done != nullptr)
+    if (done != nullptr) {
         done();
+    }
 }
 
 // A button press during the calibration: 1 when it was taken, 0 when it
@@ -138,20 +142,23 @@ int CalibrationPress(AxisField *field, int which, int button) {
     if (field->stage == 0) {
         // Only the open controller sends presses; another one's would be
         // read through the wrong handle.
-        if (which != joystick_index)
+        if (which != joystick_index) {
             return 0;
+        }
         joystick_index = which;
         field->calibration_button = button;
         RecordUncentered(field);
         ShowStage(field, 1);
         return 1;
     }
-    if (which != joystick_index || button != field->calibration_button)
+    if (which != joystick_index || button != field->calibration_button) {
         return 0;
+    }
     if (field->stage == 1) {
         const int found = TakeFirstDirection(field);
-        if (found < 0)
+        if (found < 0) {
             return 0;
+        }
         if (found == 0) {
             ShowStage(field, 2);
             return 1;
@@ -168,8 +175,9 @@ int CalibrationPoll(void *data) {
     int which = 0;
     int button = 0;
     while (P_Joysticks().next_press(&which, &button)) {
-        if (CalibrationPress(field, which, button))
+        if (CalibrationPress(field, which, button)) {
             return 1;
+        }
     }
     return 0;
 }
@@ -236,23 +244,26 @@ AxisField *SU_MakeAxisField(int *axis, int *invert, int orientation) {
 }
 
 void SU_FormatAxis(int value, char *buffer, size_t size) {
-    if (value < 0)
+    if (value < 0) {
         GD_FormatText(buffer, size, "(none)");
-    else if (value & SU_AXIS_BUTTONS)
+    } else if (value & SU_AXIS_BUTTONS) {
         GD_FormatText(buffer, size, "BUTTONS #%i+#%i", value & 0xff, (value >> 8) & 0xff);
-    else if (value & SU_AXIS_HAT)
+    } else if (value & SU_AXIS_HAT) {
         GD_FormatText(buffer, size, "HAT #%i (%s)", value & 0xff,
                       ((value >> 8) & 0xff) == SU_HAT_HORIZONTAL ? "horizontal" : "vertical");
-    else
+    } else {
         GD_FormatText(buffer, size, "AXIS #%i", value);
+    }
 }
 
 void SU_CalibrateAxis(AxisField *field, int button, SU_CalibrationDone on_done) {
-    if (field->calibration_window != nullptr)
+    if (field->calibration_window != nullptr) {
         return; // already calibrating
+    }
     SDL_Joystick *joystick = SU_OpenChosenJoystick();
-    if (joystick == nullptr)
+    if (joystick == nullptr) {
         return;
+    }
     field->joystick = joystick;
     field->axis_before = *field->axis;
     field->invert_before = *field->invert;

@@ -26,22 +26,27 @@ int CapturePoll(void *data) {
     auto *capture = static_cast<ButtonCapture *>(data);
     int which = 0;
     int physical = 0;
-    if (!P_Joysticks().next_press(&which, &physical))
+    if (!P_Joysticks().next_press(&which, &physical)) {
         return 0;
+    }
 
     SU_RenumberVirtualButtons();
     int virtual_button = -1;
     for (int i = 0; i < SU_VIRTUAL_BUTTONS; ++i) {
-        if (su_virtual_buttons[i] == capture->variable)
+        if (su_virtual_buttons[i] == capture->variable) {
             virtual_button = i;
+        }
     }
-    if (virtual_button < 0)
+    if (virtual_button < 0) {
         I_Error("Couldn't find virtual button");
+    }
 
     if (capture->check_conflicts) {
         for (int *variable : su_virtual_buttons) {
-            if (*variable >= 0 && !AlwaysRun(variable) && SU_PhysicalButton(*variable) == physical)
+            if (*variable >= 0 && !AlwaysRun(variable) &&
+                SU_PhysicalButton(*variable) == physical) {
                 *variable = -1;
+            }
         }
     }
     *capture->variable = virtual_button;
@@ -59,12 +64,14 @@ void CaptureClosed(Widget *, void *data) {
 }
 
 void StartCapture(ButtonCapture *capture) {
-    if (capture->prompt_window != nullptr)
+    if (capture->prompt_window != nullptr) {
         return;
+    }
     capture->check_conflicts = SU_CheckConflictsNow();
     SDL_Joystick *joystick = SU_OpenChosenJoystick();
-    if (joystick == nullptr)
+    if (joystick == nullptr) {
         return;
+    }
     capture->joystick = joystick;
     capture->prompt_window =
         GD_ShowMessage(nullptr, "%s", "Press the new button on the controller...");
@@ -82,10 +89,11 @@ void CaptureDraw(Widget *widget) {
     const auto *capture = static_cast<ButtonCapture *>(widget);
     char text[capture_width + 1];
     const int value = *capture->variable;
-    if (value < 0)
+    if (value < 0) {
         GD_FormatText(text, sizeof text, "(none)");
-    else
+    } else {
         GD_FormatText(text, sizeof text, "BUTTON #%i", SU_PhysicalButton(value) + 1);
+    }
     SU_DrawCaptureText(widget, text, capture_width);
 }
 
@@ -115,10 +123,12 @@ ButtonCapture *SU_MakeButtonCapture(int *variable) {
 }
 
 int SU_PhysicalButton(int value) {
-    if (value < 0)
+    if (value < 0) {
         return -1;
-    if (value < SU_VIRTUAL_BUTTONS)
+    }
+    if (value < SU_VIRTUAL_BUTTONS) {
         return joystick_physical_buttons[value];
+    }
     return value;
 }
 
@@ -135,6 +145,7 @@ void SU_RenumberVirtualButtons() {
             *variable = i;
         }
     }
-    for (int i = 0; i < SU_VIRTUAL_BUTTONS; ++i)
+    for (int i = 0; i < SU_VIRTUAL_BUTTONS; ++i) {
         joystick_physical_buttons[i] = mapping[i];
+    }
 }

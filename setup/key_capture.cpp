@@ -22,11 +22,13 @@ Capture capture;
 
 // Scan codes the configuration files can hold a key code by.
 bool HasScanCode(int code) {
-    if (code <= 0)
+    if (code <= 0) {
         return false;
+    }
     for (int scancode = 1; scancode < 128; ++scancode) {
-        if (scancode_key_table[scancode] == code)
+        if (scancode_key_table[scancode] == code) {
             return true;
+        }
     }
     return false;
 }
@@ -42,8 +44,9 @@ bool InTypingBlock(int scancode) {
 // for none.
 int TypingBlockScanCode(int code) {
     for (int scancode = 2; scancode < 128; ++scancode) {
-        if (InTypingBlock(scancode) && scancode_key_table[scancode] == code)
+        if (InTypingBlock(scancode) && scancode_key_table[scancode] == code) {
             return scancode;
+        }
     }
     return 0;
 }
@@ -76,8 +79,9 @@ void TakeKey(int code) {
     }
     KeyCapture *widget = capture.widget;
     *widget->variable = code;
-    if (widget->check_conflicts)
+    if (widget->check_conflicts) {
         GD_Raise(widget, "set");
+    }
     GD_DismissWindow(capture.box);
 }
 
@@ -85,18 +89,21 @@ void TakeKey(int code) {
 // position. A press that raw-key input gives no code never reaches the
 // listener: it is taken here.
 int RememberKey(const GD_KeyRecord *key, int code, void *) {
-    if (key->pressed == 0)
+    if (key->pressed == 0) {
         return 0;
+    }
     capture.last_key = *key;
-    if (code != 0)
+    if (code != 0) {
         return 0;
+    }
     TakeKey(SU_CapturedKeyCode(*key, 0, ByPosition()));
     return 1;
 }
 
 int CaptureKey(Window *, int key, void *) {
-    if (key == KEY_ESC)
+    if (key == KEY_ESC) {
         return 0; // the box's own "Close" action ends the capture
+    }
     // A terminal tells the character, never the key's place.
     if (GD_TermRunning()) {
         TakeKey(SU_TerminalKeyCode(key));
@@ -180,13 +187,15 @@ int SU_CapturedKeyCode(const GD_KeyRecord &key, int code, int by_position) {
         return scancode_key_table[scancode];
     }
     const bool untranslated = key.symbol >= 128 && !translated;
-    if (!untranslated && HasScanCode(code))
+    if (!untranslated && HasScanCode(code)) {
         return code;
+    }
     // By position: the typing block only, and only where the table gives
     // a plain key code. Other keys would land on some special key's code
     // (Num Lock on Pause, for one).
-    if (!InTypingBlock(scancode))
+    if (!InTypingBlock(scancode)) {
         return 0;
+    }
     const int position_code = scancode_key_table[scancode];
     return position_code >= 1 && position_code <= 127 ? position_code : 0;
 }
@@ -207,8 +216,9 @@ void SU_KeyFieldText(int code, unsigned (*character_at)(int scancode), char *buf
     unsigned shown = scancode != 0 ? character_at(scancode) : 0;
     // Letters are shown as capitals, as the key names are.
     const bool latin_small = shown >= 0xE0 && shown <= 0xFE && shown != 0xF7;
-    if (latin_small && GD_HasGlyph(shown - 0x20))
+    if (latin_small && GD_HasGlyph(shown - 0x20)) {
         shown -= 0x20;
+    }
     if (shown >= 128 && GD_HasGlyph(shown)) {
         char text[8];
         *UTF8_Put(text, shown) = '\0';

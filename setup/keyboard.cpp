@@ -95,8 +95,9 @@ constexpr int ALWAYS_RUN_BUTTON = 29;
 
 void AlwaysRunChanged(Widget *, void *) {
     if (always_run) {
-        if (joyb_speed < SU_ALWAYS_RUN)
+        if (joyb_speed < SU_ALWAYS_RUN) {
             speed_before_always_run = joyb_speed;
+        }
         joyb_speed = ALWAYS_RUN_BUTTON;
     } else {
         joyb_speed = speed_before_always_run;
@@ -110,8 +111,9 @@ void AddKeyRow(Table *table, const char *label, int *variable) {
 }
 
 void AddSectionHeader(Table *table, const char *name, bool space_before) {
-    if (space_before)
+    if (space_before) {
         GD_AppendAll(table, GD_MakeStrut(0, 1), GD_END_OF_ROW);
+    }
     char text[64];
     M_FormatBounded(text, sizeof text, " - %s - ", name);
     GD_AppendAll(table, GD_MakeLabel(text), GD_END_OF_ROW);
@@ -119,8 +121,9 @@ void AddSectionHeader(Table *table, const char *name, bool space_before) {
 
 bool Is(std::initializer_list<GameVariant> families) {
     for (GameVariant family : families) {
-        if (current_family == family)
+        if (current_family == family) {
             return true;
+        }
     }
     return false;
 }
@@ -138,8 +141,9 @@ void OpenExtraKeys(Widget *, void *) {
         AddKeyRow(table, "Look down", &key_lookdown);
         // Orvene's files hold no look-centre key: a value edited here
         // would never be saved.
-        if (current_family != orvene)
+        if (current_family != orvene) {
             AddKeyRow(table, "Center view", &key_lookcenter);
+        }
     }
     if (Is({sarvane, tamsk})) {
         AddSectionHeader(table, "Flying", true);
@@ -187,10 +191,11 @@ void OpenExtraKeys(Widget *, void *) {
     AddKeyRow(table, "Previous weapon", &key_prevweapon);
     AddKeyRow(table, "Next weapon", &key_nextweapon);
 
-    if (extended)
+    if (extended) {
         GD_Append(window, GD_MakeScrollPane(0, 13, table));
-    else
+    } else {
         GD_Append(window, table);
+    }
 }
 
 void OpenOtherKeys(Widget *, void *) {
@@ -283,13 +288,16 @@ void SU_ClearDuplicateKeys(Widget *, void *data) {
     int *variable = static_cast<int *>(data);
     for (const std::vector<int *> &group : ConflictGroups()) {
         bool member = false;
-        for (int *entry : group)
-            member = member || entry == variable;
-        if (!member)
-            continue;
         for (int *entry : group) {
-            if (entry != variable && *entry == *variable)
+            member = member || entry == variable;
+        }
+        if (!member) {
+            continue;
+        }
+        for (int *entry : group) {
+            if (entry != variable && *entry == *variable) {
                 *entry = 0;
+            }
         }
     }
 }
@@ -307,8 +315,9 @@ void SU_OpenKeyboardPage(const char *executable) {
     AddKeyPair(window, "Move Backward", &key_down, "Strafe Right", &key_straferight);
     AddKeyPair(window, "Turn Left", &key_left, "Speed On", &key_speed);
     AddKeyPair(window, "Turn Right", &key_right, "Strafe On", &key_strafe);
-    if (Is({tamsk, orvene}))
+    if (Is({tamsk, orvene})) {
         AddKeyPair(window, "Jump", &key_jump, nullptr, nullptr);
+    }
 
     GD_Append(window, GD_MakeSeparator("Action"));
     AddKeyPair(window, "Fire/Attack", &key_fire, "Use", &key_use);

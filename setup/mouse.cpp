@@ -31,8 +31,9 @@ void OpenMoreButtons(Widget *, void *) {
     SU_AddMouseButtonRow(table, "Use", &mouseb_use);
     SU_AddMouseButtonRow(table, "Strafe left", &mouseb_strafeleft);
     SU_AddMouseButtonRow(table, "Strafe right", &mouseb_straferight);
-    if (current_family == tamsk || current_family == orvene)
+    if (current_family == tamsk || current_family == orvene) {
         SU_AddMouseButtonRow(table, "Jump", &mouseb_jump);
+    }
     SU_AddMouseButtonRow(table, "Previous weapon", &mouseb_prevweapon);
     SU_AddMouseButtonRow(table, "Next weapon", &mouseb_nextweapon);
     GD_Append(window, table);
@@ -58,8 +59,9 @@ void SU_AddMouseButtonRow(Table *table, const char *label, int *variable) {
 void SU_ClearDuplicateMouseButtons(Widget *, void *data) {
     const int *variable = static_cast<int *>(data);
     for (int *button : mouse_buttons) {
-        if (button != variable && *button == *variable)
+        if (button != variable && *button == *variable) {
             *button = -1;
+        }
     }
 }
 

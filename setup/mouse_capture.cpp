@@ -8,8 +8,9 @@ namespace {
 int CaptureClick(Window *box, int, int, int code, void *data) {
     auto *widget = static_cast<MouseCapture *>(data);
     *widget->variable = code - GD_MOUSE_FIRST;
-    if (widget->check_conflicts)
+    if (widget->check_conflicts) {
         GD_Raise(widget, "set");
+    }
     GD_DismissWindow(box);
     return 1;
 }
@@ -73,14 +74,15 @@ MouseCapture *SU_MakeMouseCapture(int32_t *variable) {
 
 void SU_MouseButtonName(int button, char *buffer, int size) {
     const size_t n = static_cast<size_t>(size);
-    if (button < 0)
+    if (button < 0) {
         GD_CopyText(buffer, "(none)", n);
-    else if (button == 0)
+    } else if (button == 0) {
         GD_CopyText(buffer, "LEFT", n);
-    else if (button == 1)
+    } else if (button == 1) {
         GD_CopyText(buffer, "RIGHT", n);
-    else if (button == 2)
+    } else if (button == 2) {
         GD_CopyText(buffer, "MID", n);
-    else
+    } else {
         GD_FormatText(buffer, n, "BUTTON #%i", button + 1);
+    }
 }

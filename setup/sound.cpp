@@ -68,10 +68,11 @@ void SU_AttachSoundSettings() {
         int pitchshift, sfx, music;
     };
     FamilyDefaults defaults = {0, 8, 8};
-    if (current_family == sarvane || current_family == tamsk)
+    if (current_family == sarvane || current_family == tamsk) {
         defaults = {1, 10, 10};
-    else if (current_family == orvene)
+    } else if (current_family == orvene) {
         defaults = {0, 8, 13};
+    }
     snd_pitchshift = defaults.pitchshift;
     sfx_volume = defaults.sfx;
     music_volume = defaults.music;
@@ -96,8 +97,9 @@ int opl_type = 0;
 Table *music_panel = nullptr;
 
 int SfxKindOf(int device) {
-    if (device == 1)
+    if (device == 1) {
         return 2;
+    }
     return device >= 3 ? 1 : 0;
 }
 
@@ -119,10 +121,12 @@ int MusicKindOf(int device) {
 }
 
 void ApplyChoices(Widget *, void *) {
-    if (sfx_kind >= 0 && sfx_kind <= 2)
+    if (sfx_kind >= 0 && sfx_kind <= 2) {
         snd_sfxdevice = sfx_devices[sfx_kind];
-    if (music_kind >= 0 && music_kind <= 4)
+    }
+    if (music_kind >= 0 && music_kind <= 4) {
         snd_musicdevice = music_devices[music_kind];
+    }
 }
 
 // The OPL type drop-down changed: only the "-opl3" word of the option text
@@ -199,8 +203,9 @@ size_t FindOpl3Word(const std::string &text, size_t from) {
          at = text.find(OPL3_WORD, at + 1)) {
         const bool starts = at == 0 || IsBlank(text[at - 1]);
         const bool ends = at + n == text.size() || IsBlank(text[at + n]);
-        if (starts && ends)
+        if (starts && ends) {
             return at;
+        }
     }
     return std::string::npos;
 }
@@ -213,20 +218,22 @@ bool SU_HasOpl3Word(const std::string &text) {
 
 std::string SU_WithOpl3Word(const std::string &text, bool on) {
     if (on) {
-        if (SU_HasOpl3Word(text))
+        if (SU_HasOpl3Word(text)) {
             return text;
+        }
         return text.empty() ? OPL3_WORD : text + " " + OPL3_WORD;
     }
     std::string result = text;
     const size_t n = std::strlen(OPL3_WORD);
     for (size_t at; (at = FindOpl3Word(result, 0)) != std::string::npos;) {
         // The word goes with one blank beside it, the one after it if any.
-        if (at + n < result.size())
+        if (at + n < result.size()) {
             result.erase(at, n + 1);
-        else if (at > 0)
+        } else if (at > 0) {
             result.erase(at - 1, n + 1);
-        else
+        } else {
             result.erase(at, n);
+        }
     }
     return result;
 }

@@ -28,8 +28,9 @@ std::string Found(const char *name) {
 std::vector<std::string> Installed(int mask) {
     std::vector<std::string> names;
     const DataFileInfo **list = D_FindInstalledDataFiles(mask);
-    for (const DataFileInfo **row = list; *row != nullptr; ++row)
+    for (const DataFileInfo **row = list; *row != nullptr; ++row) {
         names.push_back((*row)->name);
+    }
     free(list);
     return names;
 }
@@ -65,10 +66,11 @@ class DataFileSearch : public testing::Test {
         D_ResetSearchPathForTests();
         fs::current_path(old_cwd_);
         for (const auto &[name, value] : saved_env_) {
-            if (value)
+            if (value) {
                 setenv(name.c_str(), value->c_str(), 1);
-            else
+            } else {
                 unsetenv(name.c_str());
+            }
         }
         std::error_code ignored;
         fs::remove_all(root_, ignored);
@@ -130,18 +132,21 @@ TEST_F(DataFileSearch, DataDirectoriesDefaultAsTheXdgRulesSay) {
     };
     for (const Case &c : cases) {
         D_ResetSearchPathForTests();
-        if (c.data_home)
+        if (c.data_home) {
             Set("XDG_DATA_HOME", c.data_home);
-        else
+        } else {
             unsetenv("XDG_DATA_HOME");
-        if (c.data_dirs)
+        }
+        if (c.data_dirs) {
             Set("XDG_DATA_DIRS", c.data_dirs);
-        else
+        } else {
             unsetenv("XDG_DATA_DIRS");
+        }
         D_BuildSearchPath();
         std::vector<std::string> expected = {"."};
-        for (const std::string &dir : c.expected)
+        for (const std::string &dir : c.expected) {
             expected.push_back(dir[0] == '/' ? dir : root_ + "/" + dir);
+        }
         expected.insert(expected.end(), classic_directories.begin(), classic_directories.end());
         EXPECT_EQ(D_SearchPath(), expected) << (c.data_home ? c.data_home : "unset");
     }
@@ -169,8 +174,9 @@ class DataFilePrecedence : public DataFileSearch,
 TEST_P(DataFilePrecedence, TheEarliestLocationWins) {
     Set("VORLWADDIR", Dir("waddir"));
     Set("VORLWADPATH", Dir("p1") + ";" + Dir("p2"));
-    for (const std::string &holder : GetParam().holders)
+    for (const std::string &holder : GetParam().holders) {
         Put(holder, "tamsk.wad");
+    }
     const std::string &winner = GetParam().winner;
     // The current directory is tried first, by the bare name.
     const std::string expected = winner == "cwd" ? "tamsk.wad"
@@ -238,8 +244,9 @@ TEST_F(DataFileSearch, TheSearchPathHoldsAtMost128Entries) {
     // dropped.
     std::string list;
     for (int i = 0; i < 130; ++i) {
-        if (i > 0)
+        if (i > 0) {
             list += ';';
+        }
         list += Dir(Numbered(i));
     }
     Set("VORLWADPATH", list);
@@ -251,8 +258,9 @@ TEST_F(DataFileSearch, TheSearchPathHoldsAtMost128Entries) {
     const std::vector<std::string> &path = D_SearchPath();
     ASSERT_EQ(path.size(), 128u);
     EXPECT_EQ(path[0], ".");
-    for (int i = 0; i < 127; ++i)
+    for (int i = 0; i < 127; ++i) {
         EXPECT_EQ(path[i + 1], Dir(Numbered(i)));
+    }
     EXPECT_EQ(Found("zelt.wad"), Dir("d126") + "/zelt.wad");
     EXPECT_EQ(Found("bimm.wad"), "<not found>");
     EXPECT_EQ(Found("oxa.wad"), "<not found>");
@@ -277,11 +285,13 @@ TEST_F(DataFileSearch, InstalledFilesComeInTableOrderPerFamily) {
 }
 
 TEST_F(DataFileSearch, TheInstalledListIsEndedAndHasRoomForEveryRow) {
-    for (int i = 0; i < DATA_FILE_COUNT; ++i)
+    for (int i = 0; i < DATA_FILE_COUNT; ++i) {
         Put("cwd", data_file_table[i].name);
+    }
     const DataFileInfo **list = D_FindInstalledDataFiles(0x1ff);
-    for (int i = 0; i < DATA_FILE_COUNT; ++i)
+    for (int i = 0; i < DATA_FILE_COUNT; ++i) {
         EXPECT_EQ(list[i], &data_file_table[i]) << i;
+    }
     EXPECT_EQ(list[DATA_FILE_COUNT], nullptr);
     free(list);
 }
@@ -302,8 +312,9 @@ TEST_F(DataFileSearch, SearchingAllFamiliesAtOnceFindsWhatSingleSearchesFind) {
 
     std::vector<std::string> one_by_one;
     for (const DataFileInfo &info : data_file_table) {
-        if (Found(info.name) != "<not found>")
+        if (Found(info.name) != "<not found>") {
             one_by_one.push_back(info.name);
+        }
     }
     EXPECT_EQ(one_by_one,
               (std::vector<std::string>{"morvessa.wad", "vorl.wad", "bimm.wad", "zelt.wad"}));
@@ -344,8 +355,9 @@ TEST(PathNamesFile, NeedsASeparatorBeforeTheNameIgnoringCase) {
         {"/games/xvorl2.wad", "vorl2.wad", 0}, {"games\\vorl2.wad", "vorl2.wad", 0},
         {"/games/vorl2.wad/", "vorl2.wad", 0}, {"", "vorl2.wad", 0},
     };
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
         EXPECT_EQ(D_PathNamesFile(c.path, c.name), c.expected) << c.path;
+    }
 }
 
 TEST(ReadRegistryText, ThisPlatformHasNoRegistry) {

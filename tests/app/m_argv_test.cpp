@@ -18,8 +18,9 @@ namespace {
 
 std::vector<std::string> CurrentArgs() {
     std::vector<std::string> out;
-    for (int i = 0; i < arg_count; ++i)
+    for (int i = 0; i < arg_count; ++i) {
         out.emplace_back(arg_list[i]);
+    }
     EXPECT_EQ(arg_list[arg_count], nullptr);
     return out;
 }
@@ -67,8 +68,9 @@ TEST(ResponseFile, Tokenising) {
 
 TEST(ResponseFile, GrowsBeyondAHundredArguments) {
     std::string contents;
-    for (int i = 0; i < 500; ++i)
+    for (int i = 0; i < 500; ++i) {
         contents += "arg" + std::to_string(i) + "\n";
+    }
     std::vector<std::string> result = Expand(contents, {}, {"-tail"});
     ASSERT_EQ(result.size(), 502u);
     EXPECT_EQ(result[1], "arg0");

@@ -80,8 +80,9 @@ TEST(ResponseFileLoops, EndlessOrUnreadableFilesStopWithAMessage) {
         EXPECT_EQ(result.err, c.err);
         size_t found = 0;
         for (size_t at = 0; (at = result.out.find("Found response file", at)) != std::string::npos;
-             ++at)
+             ++at) {
             ++found;
+        }
         EXPECT_LE(found, 3u) << result.out;
     }
 }
@@ -91,8 +92,9 @@ TEST(ResponseFileLoops, EndlessOrUnreadableFilesStopWithAMessage) {
 TEST(ResponseFileLoops, AChainPastTheLimitStops) {
     TempDir dir;
     const int files = RESPONSE_FILE_LIMIT + 5;
-    for (int i = 0; i < files; ++i)
+    for (int i = 0; i < files; ++i) {
         WriteFile(dir / ("f" + std::to_string(i)), "-n @f" + std::to_string(i + 1) + "\n");
+    }
     WriteFile(dir / ("f" + std::to_string(files)), "-end\n");
     auto result = RunProgram(QUILLANE_BINARY, {"-nogui", "@f0"}, dir.path());
     EXPECT_EQ(result.status, 255);

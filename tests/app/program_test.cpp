@@ -54,8 +54,9 @@ TEST(Program, HelpAndVersionAnswerWithoutStartingAnything) {
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(result.out.rfind("Usage: quillane-setup [OPTION]...", 0), 0u) << result.out;
         for (const char *taken : {"-game NAME", "-config FILE", "-extraconfig FILE", "-nogui",
-                                  "-port PORT", "@FILE", "--help", "--version"})
+                                  "-port PORT", "@FILE", "--help", "--version"}) {
             EXPECT_NE(result.out.find(taken), std::string::npos) << taken;
+        }
     }
     auto version = RunProgram(program, {"--version", "@missing.rsp"}, dir.path(), no_display);
     EXPECT_EQ(version.status, 0);

@@ -20,8 +20,9 @@ class EmptySearchPath {
   public:
     EmptySearchPath() {
         std::string pattern = (fs::temp_directory_path() / "d_iwad_bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
+        if (mkdtemp(pattern.data()) == nullptr) {
             abort();
+        }
         root_ = pattern;
         old_cwd_ = fs::current_path();
         fs::create_directory(root_ / "cwd");
@@ -30,16 +31,18 @@ class EmptySearchPath {
         for (int i = 0; i < MAX_SEARCH_PATH_ENTRIES - 1; ++i) {
             const fs::path dir = root_ / ("dir" + std::to_string(i));
             fs::create_directory(dir);
-            if (i > 0)
+            if (i > 0) {
                 list += ';';
+            }
             list += dir.string();
         }
         unsetenv("VORLWADDIR");
         setenv("VORLWADPATH", list.c_str(), 1);
         D_ResetSearchPathForTests();
         D_BuildSearchPath();
-        if (D_SearchPath().size() != MAX_SEARCH_PATH_ENTRIES)
+        if (D_SearchPath().size() != MAX_SEARCH_PATH_ENTRIES) {
             abort();
+        }
     }
     ~EmptySearchPath() {
         fs::current_path(old_cwd_);
@@ -62,8 +65,9 @@ void BM_FindInstalledDataFiles(benchmark::State &state) {
     for (auto _ : state) {
         const DataFileInfo **list = D_FindInstalledDataFiles(mask);
         benchmark::DoNotOptimize(list);
-        if (list[0] != nullptr)
+        if (list[0] != nullptr) {
             state.SkipWithError("a data file was found in an empty search path");
+        }
         free(list);
     }
 }

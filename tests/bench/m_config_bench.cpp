@@ -23,19 +23,22 @@ class Files {
   public:
     Files() {
         std::string pattern = (fs::temp_directory_path() / "m_config_bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
+        if (mkdtemp(pattern.data()) == nullptr) {
             abort();
+        }
         root_ = pattern;
         main_ = (root_ / "main.cfg").string();
         extra_ = (root_ / "extra.cfg").string();
         storage_ = {"bench", "-config", main_, "-extraconfig", extra_};
-        for (std::string &s : storage_)
+        for (std::string &s : storage_) {
             pointers_.push_back(s.data());
+        }
         pointers_.push_back(nullptr);
         arg_count = 5;
         arg_list = pointers_.data();
-        if (freopen("/dev/null", "w", stdout) == nullptr)
+        if (freopen("/dev/null", "w", stdout) == nullptr) {
             abort();
+        }
         SU_ApplyProfile(&game_profiles[2]); // Tamsk
         SU_AttachAll();
         // Every name of both collections, then as many unknown ones.
@@ -68,8 +71,9 @@ Files &TheFiles() {
 
 void BM_LoadBothFiles(benchmark::State &state) {
     TheFiles();
-    for (auto _ : state)
+    for (auto _ : state) {
         M_LoadConfiguration();
+    }
 }
 BENCHMARK(BM_LoadBothFiles)->Unit(benchmark::kMicrosecond);
 
@@ -78,8 +82,9 @@ BENCHMARK(BM_LoadBothFiles)->Unit(benchmark::kMicrosecond);
 void BM_SaveBothFiles(benchmark::State &state) {
     TheFiles();
     M_LoadConfiguration();
-    for (auto _ : state)
+    for (auto _ : state) {
         M_SaveConfiguration();
+    }
 }
 BENCHMARK(BM_SaveBothFiles)->Unit(benchmark::kMicrosecond);
 

@@ -44,12 +44,14 @@ const std::string second = std::string(9000, 'b') + "\n";
 std::string ReadFile(const std::string &path) {
     std::string out;
     FILE *file = fopen(path.c_str(), "rb");
-    if (file == nullptr)
+    if (file == nullptr) {
         return "<missing>";
+    }
     char buffer[4096];
     size_t n;
-    while ((n = fread(buffer, 1, sizeof(buffer), file)) > 0)
+    while ((n = fread(buffer, 1, sizeof(buffer), file)) > 0) {
         out.append(buffer, n);
+    }
     fclose(file);
     return out;
 }
@@ -72,8 +74,9 @@ struct Place {
 void DropIfAsked(const Place &place) {
     if (place.drop &&
         (setgroups(0, nullptr) != 0 || setresgid(other_group, other_group, other_group) != 0 ||
-         setresuid(other_user, other_user, other_user) != 0))
+         setresuid(other_user, other_user, other_user) != 0)) {
         _exit(90);
+    }
     setenv("XDG_STATE_HOME", place.state_home.c_str(), 1);
 }
 
@@ -82,8 +85,9 @@ pid_t StartSaving(const Place &place) {
     const pid_t pid = fork();
     if (pid == 0) {
         DropIfAsked(place);
-        for (int i = 0;; ++i)
+        for (int i = 0;; ++i) {
             P_ReplaceFileContents(place.file.c_str(), i % 2 == 0 ? first : second);
+        }
     }
     return pid;
 }
@@ -98,8 +102,9 @@ bool Restore(const Place &place, FILE *log) {
         DropIfAsked(place);
         FILE *out = fopen(report.c_str(), "w");
         P_RestoreInterruptedSaves({place.file}, out != nullptr ? out : stderr);
-        if (out != nullptr)
+        if (out != nullptr) {
             fclose(out);
+        }
         _exit(0);
     }
     waitpid(pid, nullptr, 0);
@@ -120,11 +125,13 @@ Place MakePlace(const std::string &top, bool unwritable_dir) {
         chmod(top.c_str(), 0755);
         chmod(place.dir.c_str(), 0755);  // root's: the user may not write it
         chmod(place.file.c_str(), 0666); // but may write the file
-        if (chown(place.state_home.c_str(), other_user, other_group) != 0)
+        if (chown(place.state_home.c_str(), other_user, other_group) != 0) {
             abort();
+        }
     } else {
-        if (link(place.file.c_str(), (place.dir + "/second-link.cfg").c_str()) != 0)
+        if (link(place.file.c_str(), (place.dir + "/second-link.cfg").c_str()) != 0) {
             abort();
+        }
     }
     return place;
 }
@@ -135,8 +142,9 @@ std::chrono::microseconds SaveTime(const Place &place) {
     if (pid == 0) {
         DropIfAsked(place);
         const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < 20; ++i)
+        for (int i = 0; i < 20; ++i) {
             P_ReplaceFileContents(place.file.c_str(), i % 2 == 0 ? first : second);
+        }
         const auto us = std::chrono::duration_cast<std::chrono::microseconds>(
             std::chrono::steady_clock::now() - start);
         _exit(static_cast<int>(std::min<long long>(us.count() / 20 / 100, 250)));
@@ -148,8 +156,9 @@ std::chrono::microseconds SaveTime(const Place &place) {
 
 void KillCase(const char *name, bool unwritable_dir, int kills, std::mt19937 &random) {
     char pattern[] = "/tmp/p_file_kill_bench-XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
+    if (mkdtemp(pattern) == nullptr) {
         abort();
+    }
     const std::string top = pattern;
     const Place place = MakePlace(top, unwritable_dir);
     const auto save_time = SaveTime(place);
@@ -160,12 +169,15 @@ void KillCase(const char *name, bool unwritable_dir, int kills, std::mt19937 &ra
         std::this_thread::sleep_for(save_time + std::chrono::microseconds(delay(random)));
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
-        if (!Whole(ReadFile(place.file)))
+        if (!Whole(ReadFile(place.file))) {
             ++torn_at_kill;
-        if (Restore(place, stdout))
+        }
+        if (Restore(place, stdout)) {
             ++restored;
-        if (!Whole(ReadFile(place.file)))
+        }
+        if (!Whole(ReadFile(place.file))) {
             ++torn_after;
+        }
     }
     printf("%s: one save %lld us; kills %d, torn at the kill %d, restored %d, torn after the "
            "restore %d\n",
@@ -178,8 +190,9 @@ void KillCase(const char *name, bool unwritable_dir, int kills, std::mt19937 &ra
 // then the restore is killed at a random instant, then another start runs.
 void RestoreKillCase(int kills, std::mt19937 &random) {
     char pattern[] = "/tmp/p_file_kill_bench-XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
+    if (mkdtemp(pattern) == nullptr) {
         abort();
+    }
     const std::string top = pattern;
     const Place place = MakePlace(top, false);
     const auto save_time = SaveTime(place);
@@ -205,12 +218,15 @@ void RestoreKillCase(int kills, std::mt19937 &random) {
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
         ++killed_restores;
-        if (!Whole(ReadFile(place.file)))
+        if (!Whole(ReadFile(place.file))) {
             ++torn_between;
-        if (Restore(place, stdout))
+        }
+        if (Restore(place, stdout)) {
             ++restored;
-        if (!Whole(ReadFile(place.file)))
+        }
+        if (!Whole(ReadFile(place.file))) {
             ++torn_after;
+        }
     }
     printf("killed restores: kills %d, torn after the kill %d, restored at the next start %d, "
            "torn after it %d\n",
@@ -225,10 +241,11 @@ int main(int argc, char **argv) {
     std::mt19937 random(std::random_device{}());
     setvbuf(stdout, nullptr, _IOLBF, 0);
     KillCase("in place, second hard link", false, kills, random);
-    if (geteuid() == 0)
+    if (geteuid() == 0) {
         KillCase("in place, unwritable directory, saved by another user", true, kills, random);
-    else
+    } else {
         printf("in place, unwritable directory: skipped (needs root to set up)\n");
+    }
     RestoreKillCase(kills / 3 > 0 ? kills / 3 : 1, random);
     return 0;
 }

@@ -74,8 +74,9 @@ TEST(CountEpisodes, CountsConsecutiveEpisodesWithAFirstMap) {
         {vorl, retail, 4},    {vorl, registered, 3},    {tamsk, commercial, 1},
         {bimm, retail, 1},    {vorl2, retail, 0},       {none, undetermined, 0},
     };
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
         EXPECT_EQ(D_CountEpisodes(c.variant, c.mode), c.expected) << c.variant << " " << c.mode;
+    }
 }
 
 TEST(LevelsHaveEpisodes, OnlyForVorlBimmAndSarvane) {

@@ -31,8 +31,9 @@ TEST(FatalError, ComesAfterWhatWasPrintedBefore) {
     const std::string log = dir / "log";
     test_support::RunInChild([&] {
         const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (fd < 0 || dup2(fd, 1) < 0 || dup2(fd, 2) < 0)
+        if (fd < 0 || dup2(fd, 1) < 0 || dup2(fd, 2) < 0) {
             _exit(90);
+        }
         static char prog[] = "prog", nogui[] = "-nogui";
         static char *args[] = {prog, nogui, nullptr};
         arg_count = 2;

@@ -16,12 +16,14 @@ class TimerDeathTest : public testing::Test {
 
 int FirstCallIsZeroHoweverLate() {
     usleep(60 * 1000);
-    if (I_ElapsedMs() != 0)
+    if (I_ElapsedMs() != 0) {
         return 1;
+    }
     I_Pause(30);
     const uint32_t later = I_ElapsedMs();
-    if (later < 30 || later > 5000)
+    if (later < 30 || later > 5000) {
         return 2;
+    }
     return 0;
 }
 
@@ -32,17 +34,20 @@ TEST_F(TimerDeathTest, FirstCallIsZeroHoweverLate) {
 // SDL restarts its tick count when it is initialised; the clock goes on
 // counting from where it was instead of wrapping around.
 int CarriesOnAcrossSdlStart() {
-    if (I_ElapsedMs() != 0)
+    if (I_ElapsedMs() != 0) {
         return 1;
+    }
     I_Pause(30);
     const uint32_t before = I_ElapsedMs();
-    if (SDL_Init(SDL_INIT_NOPARACHUTE) != 0)
+    if (SDL_Init(SDL_INIT_NOPARACHUTE) != 0) {
         return 2;
+    }
     I_Pause(20);
     const uint32_t after = I_ElapsedMs();
     SDL_Quit();
-    if (before < 30 || after < before || after > 5000)
+    if (before < 30 || after < before || after > 5000) {
         return 3;
+    }
     return 0;
 }
 

@@ -23,23 +23,28 @@ std::vector<std::string> IncludesOutside(const std::string &folder,
     std::vector<std::string> found;
     for (const auto &entry : fs::recursive_directory_iterator(source_root / folder)) {
         const std::string ext = entry.path().extension();
-        if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h" && ext != ".inc"))
+        if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h" && ext != ".inc")) {
             continue;
+        }
         std::ifstream in(entry.path());
         std::string line;
         for (int number = 1; std::getline(in, line); ++number) {
             std::smatch match;
-            if (!std::regex_search(line, match, include_line))
+            if (!std::regex_search(line, match, include_line)) {
                 continue;
+            }
             const std::string target = match[1];
-            if (!fs::is_directory(source_root / target))
+            if (!fs::is_directory(source_root / target)) {
                 continue; // a system header with a slash, such as "SDL/..."
+            }
             bool ok = false;
-            for (const std::string &a : allowed)
+            for (const std::string &a : allowed) {
                 ok = ok || a == target;
-            if (!ok)
+            }
+            if (!ok) {
                 found.push_back(fs::relative(entry.path(), source_root).string() + ":" +
                                 std::to_string(number) + ": " + line);
+            }
         }
     }
     return found;
@@ -52,19 +57,23 @@ std::vector<std::string> IncludesMatching(const std::string &folder, const std::
     std::vector<std::string> found;
     for (const auto &entry : fs::recursive_directory_iterator(source_root / folder)) {
         const std::string ext = entry.path().extension();
-        if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h" && ext != ".inc"))
+        if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h" && ext != ".inc")) {
             continue;
+        }
         const std::string name = fs::relative(entry.path(), source_root).string();
         bool excepted = false;
-        for (const std::string &sub : except)
+        for (const std::string &sub : except) {
             excepted = excepted || name.rfind(folder + "/" + sub + "/", 0) == 0;
-        if (excepted)
+        }
+        if (excepted) {
             continue;
+        }
         std::ifstream in(entry.path());
         std::string line;
         for (int number = 1; std::getline(in, line); ++number) {
-            if (std::regex_search(line, pattern))
+            if (std::regex_search(line, pattern)) {
                 found.push_back(name + ":" + std::to_string(number) + ": " + line);
+            }
         }
     }
     return found;
@@ -76,16 +85,18 @@ std::vector<std::string> IncludesMatching(const std::string &folder, const std::
 // else of it.
 TEST(IncludeLayers, ConfigurationTakesOnlyTheKeyCodesFromTheToolkit) {
     static const std::regex toolkit_include(R"(^\s*#\s*include\s*"glyphdeck/(?!gd_keys\.h"))");
-    for (const std::string &line : IncludesMatching("config", toolkit_include))
+    for (const std::string &line : IncludesMatching("config", toolkit_include)) {
         ADD_FAILURE() << line;
+    }
 }
 
 // SDL stays behind the toolkit's back-end table: only its SDL back end
 // includes it.
 TEST(IncludeLayers, OnlyTheSdlBackEndOfTheToolkitIncludesSdl) {
     static const std::regex sdl_include(R"(^\s*#\s*include\s*[<"]SDL)");
-    for (const std::string &line : IncludesMatching("glyphdeck", sdl_include, {"sdl"}))
+    for (const std::string &line : IncludesMatching("glyphdeck", sdl_include, {"sdl"})) {
         ADD_FAILURE() << line;
+    }
 }
 
 TEST(IncludeLayers, FoldersIncludeOnlyWhatLiesBelowThem) {
@@ -106,7 +117,8 @@ TEST(IncludeLayers, FoldersIncludeOnlyWhatLiesBelowThem) {
     };
     for (const Case &c : cases) {
         ASSERT_TRUE(fs::is_directory(source_root / c.folder)) << c.folder;
-        for (const std::string &line : IncludesOutside(c.folder, c.allowed))
+        for (const std::string &line : IncludesOutside(c.folder, c.allowed)) {
             ADD_FAILURE() << line;
+        }
     }
 }

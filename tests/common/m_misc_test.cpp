@@ -128,10 +128,11 @@ TEST_P(FindCaseVariant, FindsTheSpellingOnDisk) {
     fs::create_directories(fs::path(dir / c.on_disk).parent_path());
     WriteFile(dir / c.on_disk, "wad");
     HeapText found(M_FindCaseVariant((dir / c.asked).c_str()));
-    if (c.expected == nullptr)
+    if (c.expected == nullptr) {
         EXPECT_EQ(found, nullptr) << TextOf(found);
-    else
+    } else {
         EXPECT_EQ(TextOf(found), dir / c.expected);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -287,8 +288,9 @@ TEST(ConsoleTextToUtf8, ConvertsFromALatin1Console) {
     TempDir dir;
     const std::string compile =
         "localedef -i en_US -f ISO-8859-1 '" + (dir / "en_US.ISO-8859-1") + "' >/dev/null 2>&1";
-    if (system(compile.c_str()) != 0)
+    if (system(compile.c_str()) != 0) {
         GTEST_SKIP() << "localedef cannot compile a Latin-1 locale here";
+    }
     ScopedEnv locpath("LOCPATH", (dir / "").c_str());
     ScopedEnv all("LC_ALL", "en_US.ISO-8859-1");
     HeapText text(M_ConsoleTextToUtf8("Gr\xfc\xdf J\xf6rg"));

@@ -29,8 +29,9 @@ Outcome PortOf(const std::vector<std::string> &args) {
     TempDir dir;
     const std::string out = dir / "out", err = dir / "err";
     const int status = RunInChild([&] {
-        if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr))
+        if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) {
             _exit(127);
+        }
         std::vector<std::string> all = {"quillane-setup", "-nogui"};
         all.insert(all.end(), args.begin(), args.end());
         test_support::SetArgs(all);
@@ -65,8 +66,9 @@ TEST(PortOption, TakesOnlyWholeNumbersFromOneTo65535) {
     };
     for (const Case &c : cases) {
         std::string shown;
-        for (const std::string &a : c.args)
+        for (const std::string &a : c.args) {
             shown += "[" + a + "]";
+        }
         const Outcome o = PortOf(c.args);
         if (c.port >= 0) {
             EXPECT_EQ(o.status, 0) << shown << o.err;

@@ -39,15 +39,18 @@ TEST(HelpLookup, TriesTheInstalledLayoutThenTheBuildTreesCopy) {
         TempDir root;
         const fs::path base = root.path();
         fs::create_directories(base / "bin");
-        if (c.installed)
+        if (c.installed) {
             MakePages(base / "share/quillane-setup/help");
-        if (c.build_copy)
+        }
+        if (c.build_copy) {
             MakePages(base / "bin/share/quillane-setup/help");
+        }
         const std::string found = SU_FindHelpDirectory((base / "bin").string());
-        if (c.expected != nullptr)
+        if (c.expected != nullptr) {
             EXPECT_EQ(found, fs::weakly_canonical(base / c.expected).string()) << c.name;
-        else
+        } else {
             EXPECT_EQ(found.find(base.string()), std::string::npos) << c.name << ": " << found;
+        }
     }
 }
 
@@ -72,24 +75,28 @@ TEST(HelpPages, EveryPathAWindowNamesHasItsPage) {
     const std::regex call(R"re(SU_HelpAddress\("([^"]+)"\))re");
     std::set<std::string> named;
     for (const char *folder : {"app", "setup", "multiplayer", "config", "common", "net"}) {
-        if (!fs::is_directory(source / folder))
+        if (!fs::is_directory(source / folder)) {
             continue;
+        }
         for (const auto &entry : fs::recursive_directory_iterator(source / folder)) {
-            if (entry.path().extension() != ".cpp")
+            if (entry.path().extension() != ".cpp") {
                 continue;
+            }
             std::ifstream in(entry.path());
             const std::string text((std::istreambuf_iterator<char>(in)),
                                    std::istreambuf_iterator<char>());
-            for (std::sregex_iterator it(text.begin(), text.end(), call), end; it != end; ++it)
+            for (std::sregex_iterator it(text.begin(), text.end(), call), end; it != end; ++it) {
                 named.insert((*it)[1]);
+            }
         }
     }
     // A window may choose its page at run time (the start window names one
     // of two), which the scan above cannot see: every page is listed as well.
     for (const char *page : {"setup", "setup-display", "setup-sound", "setup-keyboard",
                              "setup-mouse", "setup-gamepad", "setup-compat", "setup-multi-start",
-                             "setup-level-warp", "setup-multi-join", "setup-multi-config"})
+                             "setup-level-warp", "setup-multi-join", "setup-multi-config"}) {
         named.insert(page);
+    }
     const fs::path build_copy =
         fs::path(QUILLANE_BINARY).parent_path() / "share/quillane-setup/help";
     for (const std::string &page : named) {

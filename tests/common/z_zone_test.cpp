@@ -123,13 +123,15 @@ constexpr int MiB = 1024 * 1024;
 void LimitAddressSpace(long room) {
     FILE *statm = fopen("/proc/self/statm", "r");
     long pages = 0;
-    if (statm == nullptr || fscanf(statm, "%ld", &pages) != 1)
+    if (statm == nullptr || fscanf(statm, "%ld", &pages) != 1) {
         _exit(90);
+    }
     fclose(statm);
     rlimit limit;
     limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(pages * sysconf(_SC_PAGESIZE) + room);
-    if (setrlimit(RLIMIT_AS, &limit) != 0)
+    if (setrlimit(RLIMIT_AS, &limit) != 0) {
         _exit(91);
+    }
 }
 
 // Three cache blocks of 16 MiB in 64 MiB of room: a request of 24 MiB fits
@@ -141,27 +143,33 @@ int ReleaseOldestCacheBlocksUntilTheRequestFits() {
     Z_Malloc(16 * MiB, ZONE_TAG_CACHE, &middle);
     Z_Malloc(16 * MiB, ZONE_TAG_CACHE, &newest);
     void *big = Z_Malloc(24 * MiB, ZONE_TAG_STATIC, nullptr);
-    if (big == nullptr)
+    if (big == nullptr) {
         return 1;
-    if (oldest != nullptr || middle != nullptr)
+    }
+    if (oldest != nullptr || middle != nullptr) {
         return 2;
-    if (newest == nullptr || Z_NewestBlock(ZONE_TAG_CACHE) != HeaderOf(newest))
+    }
+    if (newest == nullptr || Z_NewestBlock(ZONE_TAG_CACHE) != HeaderOf(newest)) {
         return 3;
-    if (HeaderOf(newest)->older != nullptr)
+    }
+    if (HeaderOf(newest)->older != nullptr) {
         return 4;
+    }
     return 0;
 }
 
 TEST(ZoneDeathTest, RunningOutReleasesTheOldestCacheBlocks) {
-    if (!ZONE_HEAP_LIMIT_TESTS)
+    if (!ZONE_HEAP_LIMIT_TESTS) {
         GTEST_SKIP() << "an address space limit does not work with the address sanitizer";
+    }
     EXPECT_EXIT(exit(ReleaseOldestCacheBlocksUntilTheRequestFits()), testing::ExitedWithCode(0),
                 "");
 }
 
 TEST(ZoneDeathTest, RunningOutWithNothingToReleaseIsFatal) {
-    if (!ZONE_HEAP_LIMIT_TESTS)
+    if (!ZONE_HEAP_LIMIT_TESTS) {
         GTEST_SKIP() << "an address space limit does not work with the address sanitizer";
+    }
     EXPECT_EXIT(
         {
             LimitAddressSpace(16L * MiB);
@@ -171,8 +179,9 @@ TEST(ZoneDeathTest, RunningOutWithNothingToReleaseIsFatal) {
 }
 
 TEST(ZoneDeathTest, RunningOutAfterReleasingAllCacheBlocksIsFatal) {
-    if (!ZONE_HEAP_LIMIT_TESTS)
+    if (!ZONE_HEAP_LIMIT_TESTS) {
         GTEST_SKIP() << "an address space limit does not work with the address sanitizer";
+    }
     EXPECT_EXIT(
         {
             LimitAddressSpace(32L * MiB);

@@ -32,8 +32,9 @@ int InGame(const std::string &dir, const std::vector<std::string> &args,
     return RunInChild([&] {
         alarm(20); // a reader that hangs fails the test instead of the suite
         if (chdir(dir.c_str()) != 0 || freopen("err", "w", stderr) == nullptr ||
-            freopen("/dev/null", "w", stdout) == nullptr)
+            freopen("/dev/null", "w", stdout) == nullptr) {
             _exit(90);
+        }
         SetArgs(args);
         SU_ApplyProfile(&game_profiles[0]);
         SU_StartGameSetup();
@@ -46,8 +47,9 @@ int InGame(const std::string &dir, const std::vector<std::string> &args,
 std::string ValueOf(const std::string &file, const std::string &name) {
     const std::string text = ReadFile(file);
     size_t at = text.find("\n" + name + " ");
-    if (at == std::string::npos)
+    if (at == std::string::npos) {
         return "<none>";
+    }
     size_t end = text.find('\n', at + 1);
     return text.substr(at + 31, end - at - 31);
 }
@@ -187,20 +189,23 @@ TEST(ConfigPaths, PathsThatAreNoFilesAreReadAsMissing) {
 // the save goes on as a success; the other file is still written.
 // Such a file is not saved, and the save says so: the user must know.
 TEST(ConfigPaths, AFileThisUserMayNotWriteIsLeftAloneAndReported) {
-    if (geteuid() != 0)
+    if (geteuid() != 0) {
         GTEST_SKIP() << "another user's file needs root to set up";
+    }
     TempDir dir;
     chmod(dir.path().c_str(), 0777);
     WriteFile(dir / "default.cfg", "mouse_sensitivity 7\n");
     chmod((dir / "default.cfg").c_str(), 0600); // root's, not even readable
     int status = RunInChild([&] {
         if (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
-            setresuid(65534, 65534, 65534) != 0)
+            setresuid(65534, 65534, 65534) != 0) {
             _exit(91);
+        }
         _exit(InGame(dir.path(), {"prog"}, [] {
             std::string failure;
-            if (M_SaveConfiguration(&failure))
+            if (M_SaveConfiguration(&failure)) {
                 return 1;
+            }
             fprintf(stderr, "[%s]", failure.c_str());
             return 0;
         }));

@@ -36,13 +36,15 @@ int SetUpAndSave(const std::string &dir, int row, const std::vector<std::string>
         alarm(20); // a reader that hangs fails the test instead of the suite
         setenv("USER", "tester", 1);
         unsetenv("USERNAME");
-        if (chdir(dir.c_str()) != 0)
+        if (chdir(dir.c_str()) != 0) {
             _exit(90);
+        }
         SetArgs(args);
         SU_ApplyProfile(&game_profiles[row]);
         SU_StartGameSetup();
-        if (before_save)
+        if (before_save) {
             before_save();
+        }
         std::string failure;
         if (!M_SaveConfiguration(&failure)) {
             fprintf(stderr, "%s\n", failure.c_str());
@@ -147,11 +149,13 @@ TEST(ConfigFiles, ValuesComeBackInTheirWrittenForms) {
         {extra, "key_weapon4", "0"},
         {extra, "snd_musiccmd", "\"timidity -Os\""},
     };
-    for (const Expect &e : expectations)
+    for (const Expect &e : expectations) {
         EXPECT_EQ(ValueOf(e.file, e.name), e.value) << e.name;
+    }
     // Unknown names and the variables of other games are dropped.
-    for (const char *name : {"show_talk", "key_flyup", "no_such_variable"})
+    for (const char *name : {"show_talk", "key_flyup", "no_such_variable"}) {
         EXPECT_EQ(LineOf(main, name), "") << name;
+    }
     EXPECT_EQ(LineOf(extra, "graphical_startup"), "");
 }
 
@@ -176,14 +180,18 @@ TEST(ConfigFiles, ChangedKeysAreWrittenWithTheLowestScanCode) {
 TEST(ConfigFiles, SetVariableTextStoresOnlyIntoBoundVariables) {
     TempDir dir;
     int status = SetUpAndSave(dir.path(), 0, {"prog"}, [] {
-        if (M_SetVariableText("show_talk", "1") != 0) // an Orvene variable
+        if (M_SetVariableText("show_talk", "1") != 0) { // an Orvene variable
             _exit(10);
-        if (M_SetVariableText("joystick_x_axis", "0x10002") != 1)
+        }
+        if (M_SetVariableText("joystick_x_axis", "0x10002") != 1) {
             _exit(11);
-        if (M_SetVariableText("key_menu_help", "2") != 1)
+        }
+        if (M_SetVariableText("key_menu_help", "2") != 1) {
             _exit(12);
-        if (M_SetVariableText("player_name", "Ann") != 1)
+        }
+        if (M_SetVariableText("player_name", "Ann") != 1) {
             _exit(13);
+        }
     });
     ASSERT_EQ(status, 0);
     const std::string extra = dir / "quillane-vorl.cfg";
@@ -315,8 +323,9 @@ TEST(ConfigFiles, SavingNeverLosesTheFileThatWasThere) {
     EXPECT_EQ(ReadFile(dir / "default.cfg"), old_contents);
     EXPECT_FALSE(Exists(dir / "quillane-vorl.cfg"));
     std::vector<std::string> left;
-    for (const auto &entry : std::filesystem::directory_iterator(dir.path()))
+    for (const auto &entry : std::filesystem::directory_iterator(dir.path())) {
         left.push_back(entry.path().filename().string());
+    }
     EXPECT_EQ(left, std::vector<std::string>{"default.cfg"}) << "no temporary file is left";
 }
 

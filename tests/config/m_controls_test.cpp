@@ -20,8 +20,9 @@ int LoadInChild(const std::string &dir, int row, const std::function<bool()> &ch
         static char *args[] = {prog, nullptr};
         arg_count = 1;
         arg_list = args;
-        if (chdir(dir.c_str()) != 0)
+        if (chdir(dir.c_str()) != 0) {
             _exit(90);
+        }
         SU_ApplyProfile(&game_profiles[row]);
         SU_StartGameSetup();
         _exit(check() ? 0 : 1);

@@ -54,9 +54,11 @@ inline const char help_dir[] = "share/quillane-setup/help";
 inline std::vector<std::string> HelpPages() {
     std::vector<std::string> pages;
     for (const auto &entry :
-         std::filesystem::directory_iterator(std::string(QUILLANE_SOURCE_DIR) + "/app/help"))
-        if (entry.path().extension() == ".html")
+         std::filesystem::directory_iterator(std::string(QUILLANE_SOURCE_DIR) + "/app/help")) {
+        if (entry.path().extension() == ".html") {
             pages.push_back(entry.path().filename().string());
+        }
+    }
     return pages;
 }
 
@@ -71,10 +73,12 @@ inline std::vector<std::string> InstalledFiles(const std::string &programs) {
                                       "share/lintian/overrides/quillane-setup",
                                       metainfo,
                                       svg_icon};
-    for (const Family &family : families)
+    for (const Family &family : families) {
         files.push_back("share/applications/" + LinkName(family) + ".desktop");
-    for (int size : icon_sizes)
+    }
+    for (int size : icon_sizes) {
         files.push_back(IconPath(size));
+    }
     return files;
 }
 

@@ -59,8 +59,9 @@ TEST_F(Installed, HoldsTheProgramItsLinksAndItsDesktopFilesAndNothingElse) {
         const bool page =
             std::find(pages.begin(), pages.end(), entry.path().filename().string()) != pages.end();
         // Lexically: the links are names of their own, not their targets.
-        if ((!entry.is_directory() || entry.is_symlink()) && !page)
+        if ((!entry.is_directory() || entry.is_symlink()) && !page) {
             found.insert(entry.path().lexically_relative(prefix_.path()).string());
+        }
     }
     EXPECT_EQ(found, expected);
 }
@@ -68,10 +69,11 @@ TEST_F(Installed, HoldsTheProgramItsLinksAndItsDesktopFilesAndNothingElse) {
 TEST_F(Installed, HoldsEveryHelpPageWhereTheProgramLooksForIt) {
     const std::vector<std::string> pages = dist::HelpPages();
     ASSERT_FALSE(pages.empty());
-    for (const std::string &page : pages)
+    for (const std::string &page : pages) {
         EXPECT_EQ(ReadFile(Path(std::string(dist::help_dir) + "/" + page)),
                   ReadFile(std::string(QUILLANE_SOURCE_DIR) + "/app/help/" + page))
             << page;
+    }
 }
 
 std::map<std::string, std::string> ReadDesktopEntry(const std::string &path) {
@@ -79,10 +81,11 @@ std::map<std::string, std::string> ReadDesktopEntry(const std::string &path) {
     std::istringstream in(ReadFile(path));
     std::string line, group;
     while (std::getline(in, line)) {
-        if (!line.empty() && line[0] == '[')
+        if (!line.empty() && line[0] == '[') {
             group = line;
-        else if (group == "[Desktop Entry]" && line.find('=') != std::string::npos)
+        } else if (group == "[Desktop Entry]" && line.find('=') != std::string::npos) {
             keys[line.substr(0, line.find('='))] = line.substr(line.find('=') + 1);
+        }
     }
     return keys;
 }
@@ -139,8 +142,9 @@ TEST_F(Installed, EveryIconIsTheWindowIconScaledByNearestNeighbour) {
                 const auto *got =
                     reinterpret_cast<const uint8_t *>(rgba.data()) + (y * size + x) * 4;
                 bool same = got[3] == (opaque ? 255 : 0);
-                for (int c = 0; c < 3 && opaque; ++c)
+                for (int c = 0; c < 3 && opaque; ++c) {
                     same = same && got[c] == pixels[source * 3 + c];
+                }
                 wrong += !same;
             }
         }
@@ -165,8 +169,9 @@ TEST_F(Installed, TheScalableIconHoldsTheWindowIconsPixels) {
         const int x = std::stoi((*it)[1]), y = std::stoi((*it)[2]), width = std::stoi((*it)[3]);
         ASSERT_LE(x + width, 32);
         ASSERT_LT(y, 32);
-        for (int i = x; i < x + width; ++i)
+        for (int i = x; i < x + width; ++i) {
             painted[y * 32 + i] = std::stoi((*it)[4], nullptr, 16);
+        }
     }
     EXPECT_EQ(svg.find("<rect"), svg.find("<rect x=")) << "every shape is a pixel run";
     EXPECT_GT(rects, 32);
@@ -207,10 +212,11 @@ std::string RenderedManual(const std::string &page) {
     std::string text = Output(QUILLANE_MANDOC, {"-T", "ascii", page});
     std::string plain;
     for (char c : text) {
-        if (c == '\b' && !plain.empty())
+        if (c == '\b' && !plain.empty()) {
             plain.pop_back();
-        else if (c != '\b')
+        } else if (c != '\b') {
             plain += c;
+        }
     }
     return plain;
 }
@@ -223,8 +229,9 @@ std::vector<std::string> ReadmeEnvironment() {
     std::vector<std::string> names;
     const std::regex name("`([A-Z][A-Z0-9_]+)(=[^`]*)?`");
     for (auto it = std::sregex_iterator(section.begin(), section.end(), name);
-         it != std::sregex_iterator(); ++it)
+         it != std::sregex_iterator(); ++it) {
         names.push_back((*it)[1]);
+    }
     return names;
 }
 
@@ -249,10 +256,11 @@ TEST_F(Installed, TheManualPageTellsOptionsEnvironmentFilesStatusesAndGameNames)
     // Where the settings live, for a start from the menu too.
     std::string flat; // the words, one blank between them
     for (char c : text) {
-        if (!std::isspace(static_cast<unsigned char>(c)))
+        if (!std::isspace(static_cast<unsigned char>(c))) {
             flat += c;
-        else if (!flat.empty() && flat.back() != ' ')
+        } else if (!flat.empty() && flat.back() != ' ') {
             flat += ' ';
+        }
     }
     EXPECT_NE(flat.find("The settings live in the game's two configuration files in the working "
                         "directory, which for a start from the desktop's menu is the home "
@@ -289,13 +297,15 @@ TEST_F(Installed, TheManualPageTellsOptionsEnvironmentFilesStatusesAndGameNames)
                                        "--version",
                                        "XDG_RUNTIME_DIR",
                                        "/usr/games"};
-    for (const auto &family : families)
+    for (const auto &family : families) {
         wanted.push_back(LinkName(family));
+    }
     const std::vector<std::string> environment = ReadmeEnvironment();
     EXPECT_GE(environment.size(), 8u); // the README's list was found
     wanted.insert(wanted.end(), environment.begin(), environment.end());
-    for (const std::string &word : wanted)
+    for (const std::string &word : wanted) {
         EXPECT_NE(text.find(word), std::string::npos) << word;
+    }
 }
 
 } // namespace

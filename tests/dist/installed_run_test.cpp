@@ -77,8 +77,9 @@ TEST(InstalledHelp, F1OpensAnInstalledPageThatExists) {
     ASSERT_TRUE(s.WaitFor(dist::families[2].menu_launch)) << s.Report();
     s.Keys({"F1"});
     const std::string recorded = s.record() / "address";
-    for (int i = 0; i < 750 && !fs::exists(recorded); ++i)
+    for (int i = 0; i < 750 && !fs::exists(recorded); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     ASSERT_TRUE(fs::exists(recorded)) << s.Report();
     const std::string page = installed.prefix() / (std::string(dist::help_dir) + "/setup.html");
     EXPECT_EQ(ReadFile(recorded), "file://" + page);

@@ -31,9 +31,11 @@ class Package : public ::testing::Test {
                         std::string(QUILLANE_BUILD_DIR) + "/CPackConfig.cmake", "-B", work_.path()},
                        scratch.path());
         ASSERT_EQ(made.status, 0) << made.out << made.err;
-        for (const auto &entry : fs::directory_iterator(work_.path()))
-            if (entry.path().extension() == ".deb")
+        for (const auto &entry : fs::directory_iterator(work_.path())) {
+            if (entry.path().extension() == ".deb") {
                 package_ = entry.path().string();
+            }
+        }
         ASSERT_FALSE(package_.empty()) << made.out;
         Output(QUILLANE_DPKG_DEB, {"-x", package_, root_.path()});
     }
@@ -63,8 +65,9 @@ TEST_F(Package, HoldsTheInstalledLayoutBelowUsrWithTheProgramsInGames) {
     for (const auto &entry : fs::recursive_directory_iterator(root_.path())) {
         const bool page =
             std::find(pages.begin(), pages.end(), entry.path().filename().string()) != pages.end();
-        if ((!entry.is_directory() || entry.is_symlink()) && !page)
+        if ((!entry.is_directory() || entry.is_symlink()) && !page) {
             found.insert(entry.path().lexically_relative(root_.path()).string());
+        }
     }
     EXPECT_EQ(found, expected);
     EXPECT_EQ(Field("Package"), "quillane-setup\n");
@@ -81,14 +84,17 @@ TEST_F(Package, PassesLintian) {
     TempDir scratch;
     std::vector<std::string> args = {package_};
     const std::string maintainer = QUILLANE_PACKAGE_MAINTAINER;
-    if (maintainer.size() > 9 && maintainer.compare(maintainer.size() - 9, 9, "@invalid>") == 0)
+    if (maintainer.size() > 9 && maintainer.compare(maintainer.size() - 9, 9, "@invalid>") == 0) {
         args = {"--suppress-tags", "bogus-mail-host,bogus-mail-host-in-debian-changelog", package_};
+    }
     auto lint = RunProgram(QUILLANE_LINTIAN, args, scratch.path());
     std::istringstream lines(lint.out + lint.err);
     std::string line, reported;
-    while (std::getline(lines, line))
-        if (line.rfind("E: ", 0) == 0 || line.rfind("W: ", 0) == 0)
+    while (std::getline(lines, line)) {
+        if (line.rfind("E: ", 0) == 0 || line.rfind("W: ", 0) == 0) {
             reported += line + "\n";
+        }
+    }
     EXPECT_EQ(reported, "") << lint.out << lint.err;
     EXPECT_EQ(lint.status, 0) << lint.out << lint.err;
 }
@@ -96,8 +102,9 @@ TEST_F(Package, PassesLintian) {
 // Built with Debian's hardening flags: full RELRO with BIND_NOW, the stack
 // protector and fortified library calls; stripped of the compiler's notes.
 TEST_F(Package, TheProgramIsHardened) {
-    if (!QUILLANE_HARDENED)
+    if (!QUILLANE_HARDENED) {
         GTEST_SKIP() << "this build takes no hardening flags (a sanitizer or unoptimised build)";
+    }
     const std::string program = Path("games/quillane-setup");
     const std::string dynamic = Output(QUILLANE_READELF, {"-d", "-W", program});
     EXPECT_TRUE(std::regex_search(dynamic, std::regex(R"(\(FLAGS\)\s+BIND_NOW)")) ||
@@ -127,8 +134,9 @@ TEST_F(Package, TheChangelogIsInDebiansFormatForThisVersion) {
 TEST_F(Package, HoldsEveryHelpPage) {
     const std::vector<std::string> pages = dist::HelpPages();
     ASSERT_FALSE(pages.empty());
-    for (const std::string &page : pages)
+    for (const std::string &page : pages) {
         EXPECT_TRUE(fs::is_regular_file(Path(std::string(dist::help_dir) + "/" + page))) << page;
+    }
 }
 
 // For each shared library the packaged program needs, the packages of this
@@ -141,8 +149,9 @@ std::vector<std::set<std::string>> NeededPackages(const std::string &program) {
     const std::regex owner(R"((?:^|, )([a-z0-9][a-z0-9+.-]+)(?::[a-z0-9]+)?)");
     std::smatch match;
     while (std::getline(dump, line)) {
-        if (!std::regex_search(line, match, needed))
+        if (!std::regex_search(line, match, needed)) {
             continue;
+        }
         // Lines of "libfoo1:amd64, libfoo1-bar: /usr/lib/.../libfoo.so.1".
         std::istringstream owners(Output(QUILLANE_DPKG, {"-S", "*/" + match[1].str()}));
         std::set<std::string> packages;
@@ -150,8 +159,9 @@ std::vector<std::set<std::string>> NeededPackages(const std::string &program) {
         while (std::getline(owners, entry)) {
             const std::string names = entry.substr(0, entry.find(": "));
             for (auto it = std::sregex_iterator(names.begin(), names.end(), owner);
-                 it != std::sregex_iterator(); ++it)
+                 it != std::sregex_iterator(); ++it) {
                 packages.insert((*it)[1]);
+            }
         }
         EXPECT_FALSE(packages.empty()) << match[1];
         libraries.push_back(packages);
@@ -164,18 +174,21 @@ TEST_F(Package, DependsOnThePackagesOfEveryLibraryTheProgramNeeds) {
     std::set<std::string> named;
     const std::regex package(R"((?:^|,)\s*([a-z0-9][a-z0-9+.-]+))");
     for (auto it = std::sregex_iterator(depends.begin(), depends.end(), package);
-         it != std::sregex_iterator(); ++it)
+         it != std::sregex_iterator(); ++it) {
         named.insert((*it)[1]);
+    }
     EXPECT_TRUE(named.count("libsdl1.2debian")) << depends;
     EXPECT_TRUE(named.count("libx11-6")) << depends;
     const auto needed = NeededPackages(Path("games/quillane-setup"));
     EXPECT_GE(needed.size(), 3u);
     for (const auto &candidates : needed) {
-        if (candidates.empty())
+        if (candidates.empty()) {
             continue;
+        }
         bool found = false;
-        for (const std::string &name : candidates)
+        for (const std::string &name : candidates) {
             found = found || named.count(name) > 0;
+        }
         EXPECT_TRUE(found) << *candidates.begin() << " is missing from: " << depends;
     }
 }
@@ -187,9 +200,10 @@ TEST_F(Package, TheCopyrightFileNamesTheProgramsLicenceAndHoldsTheFontsLicenceTe
                               0),
               0u);
     // Every paragraph's licence is given further down.
-    for (const char *licence : {"GPL-2+", "GPL-2", "OFL-1.1"})
+    for (const char *licence : {"GPL-2+", "GPL-2", "OFL-1.1"}) {
         EXPECT_NE(copyright.find(std::string("License: ") + licence + "\n"), std::string::npos)
             << licence;
+    }
     EXPECT_NE(copyright.find("either version 2 of the License, or (at your option)"),
               std::string::npos);
     EXPECT_NE(copyright.find("Dimitar Toshkov Zhekov"), std::string::npos);

@@ -32,8 +32,9 @@ TEST(GameEnvironment, TheVideoDriverReachesTheGameOnlyWhenTheUserNamedIt) {
         Session s("quillane-setup", false);
         WriteFile(s.bin() / "quillane-vorl", recording_game);
         chmod((s.bin() / "quillane-vorl").c_str(), 0755);
-        if (c.named != nullptr)
+        if (c.named != nullptr) {
             s.SetEnv(std::string("SDL_VIDEODRIVER=") + c.named);
+        }
         s.Start({"-game", "vorl"});
         ASSERT_TRUE(s.WaitFor("Save parameters and launch VORL")) << s.Report();
         s.Keys(launch_keys);

@@ -28,11 +28,13 @@ const std::vector<std::string> find_lan = {"Down", "Down", "Return"};
 
 // From the main menu, once it is up, to the join window.
 testing::AssertionResult OpenJoinWindow(e2e::Session &s) {
-    if (!s.WaitFor("Join a Network Game"))
+    if (!s.WaitFor("Join a Network Game")) {
         return testing::AssertionFailure() << "no main menu\n" << s.Report();
+    }
     s.Keys(to_join);
-    if (!s.WaitFor("Join multiplayer game"))
+    if (!s.WaitFor("Join multiplayer game")) {
         return testing::AssertionFailure() << "no join window\n" << s.Report();
+    }
     return testing::AssertionSuccess();
 }
 
@@ -47,8 +49,9 @@ class FakeNetwork {
 
     ~FakeNetwork() {
         stop_ = true;
-        if (thread_.joinable())
+        if (thread_.joinable()) {
             thread_.join();
+        }
     }
 
     // A server on the broadcast port that answers from its own address.
@@ -87,29 +90,35 @@ class FakeNetwork {
         std::mt19937 random(1234);
         while (!stop_) {
             std::vector<pollfd> fds;
-            for (const Server &s : servers_)
+            for (const Server &s : servers_) {
                 fds.push_back({s.listen->fd(), POLLIN, 0});
-            if (master_)
+            }
+            if (master_) {
                 fds.push_back({master_->fd(), POLLIN, 0});
-            if (poll(fds.data(), fds.size(), 50) <= 0)
+            }
+            if (poll(fds.data(), fds.size(), 50) <= 0) {
                 continue;
+            }
             std::string bytes;
             sockaddr_in from{};
             for (const Server &s : servers_) {
-                while (s.listen->Receive(&bytes, &from, 0))
+                while (s.listen->Receive(&bytes, &from, 0)) {
                     (s.reply_from ? s.reply_from.get() : s.listen.get())->SendTo(from, s.reply);
+                }
             }
             while (master_ && master_->Receive(&bytes, &from, 0)) {
                 master_->SendTo(from, master_list_);
                 for (int i = 0; i < flood_ && !stop_; ++i) {
                     UdpSocket sender("127.0.0.1");
                     std::string noise(random() % 600, '\0');
-                    for (char &c : noise)
+                    for (char &c : noise) {
                         c = static_cast<char>(random());
+                    }
                     // Some of it looks like answers.
-                    if (i % 3 == 0)
+                    if (i % 3 == 0) {
                         noise =
                             ServerReply(noise.substr(0, 50), 0, 1, 4, random() % 5, random() % 10);
+                    }
                     sender.SendTo(from, noise);
                     ++flooded_;
                 }
@@ -181,8 +190,9 @@ TEST(JoinWindow, InternetSearchAsksTheMasterByName) {
     NEED_PRIVATE_NETWORK();
     test_support::TempDir dir;
     test_support::WriteFile(dir / "hosts", "127.0.0.1 localhost\n127.0.0.1 master.quillane.test\n");
-    if (const std::string why = test_support::BindHostsFile(dir / "hosts"); !why.empty())
+    if (const std::string why = test_support::BindHostsFile(dir / "hosts"); !why.empty()) {
         GTEST_SKIP() << why;
+    }
     FakeNetwork net;
     const std::string a = net.AddServer("127.0.0.2", ServerReply("Listed first"));
     const std::string b = net.AddServer("127.0.0.3", ServerReply("Listed second"));
@@ -213,13 +223,15 @@ TEST(JoinWindow, ASilentNameServerNeverFreezesTheWindow) {
     for (const char *file : {"hosts", "resolv.conf"}) {
         if (const std::string why = test_support::BindFile(
                 dir / file, file == std::string("hosts") ? "/etc/hosts" : "/etc/resolv.conf");
-            !why.empty())
+            !why.empty()) {
             GTEST_SKIP() << why;
+        }
     }
     FakeNetwork net;
     std::vector<std::string> names;
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < 20; ++i) {
         names.push_back("server" + std::to_string(i) + ".silent.test");
+    }
     const int master = net.SetMaster(names);
     net.Start();
     for (const std::string &master_name :
@@ -285,8 +297,9 @@ TEST(JoinWindow, PickingServers) {
         s.Keys(find_lan);
         ASSERT_TRUE(s.WaitFor("127.0.0.2")) << s.Report();
         s.Keys({"Return"});
-        for (const std::string &text : c.expected)
+        for (const std::string &text : c.expected) {
             ASSERT_TRUE(s.WaitFor(text)) << text << "\n" << s.Report();
+        }
         s.Keys({"Escape"});
         ASSERT_TRUE(s.WaitFor(c.expected[0], false)) << s.Report();
         EXPECT_EQ(s.WaitFor("Find LAN server"), c.list_stays) << s.Report();
@@ -346,8 +359,9 @@ TEST(JoinWindow, SurvivesAHostileMasterAndAFlood) {
     FakeNetwork net;
     const std::string real = net.AddServer("127.0.0.2", ServerReply("Still listed"));
     std::vector<std::string> entries;
-    for (int i = 0; i < 200; ++i)
+    for (int i = 0; i < 200; ++i) {
         entries.push_back(i % 2 ? ":0" : "127.0.0." + std::to_string(i % 250 + 3) + ":0");
+    }
     entries.push_back(real);
     const int master = net.SetMaster(entries, 3000);
     net.Start();
@@ -357,8 +371,9 @@ TEST(JoinWindow, SurvivesAHostileMasterAndAFlood) {
     ASSERT_TRUE(OpenJoinWindow(s));
     s.Keys(find_internet);
     ASSERT_TRUE(s.WaitFor("Still listed")) << s.Report();
-    for (int i = 0; i < 500 && net.flooded() < 3000; ++i)
+    for (int i = 0; i < 500 && net.flooded() < 3000; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     EXPECT_TRUE(s.Running()) << s.Report();
     // Still answering keys.
     s.Keys({"Escape"});
@@ -376,14 +391,16 @@ TEST(JoinWindow, ThousandsOfSilentNamesLeaveRoomForTheServerAfterThem) {
     for (const char *file : {"hosts", "resolv.conf"}) {
         if (const std::string why = test_support::BindFile(
                 dir / file, file == std::string("hosts") ? "/etc/hosts" : "/etc/resolv.conf");
-            !why.empty())
+            !why.empty()) {
             GTEST_SKIP() << why;
+        }
     }
     FakeNetwork net;
     const std::string live = net.AddServer("127.0.0.2", ServerReply("After the names"));
     std::vector<std::string> entries;
-    for (int i = 0; i < 3000; ++i)
+    for (int i = 0; i < 3000; ++i) {
         entries.push_back("s" + std::to_string(i) + ".t");
+    }
     entries.push_back(live);
     const int master = net.SetMaster(entries);
     net.Start();
@@ -404,8 +421,9 @@ TEST(JoinWindow, AListPastTheLimitSaysHowManyWereNotListed) {
     const std::string live = net.AddServer("127.0.0.2", ServerReply("First of many"));
     // With the master, 1024 targets: 1023 servers are listed.
     std::vector<std::string> entries = {live};
-    for (int i = 0; i < 1029; ++i)
+    for (int i = 0; i < 1029; ++i) {
         entries.push_back("127.1." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1));
+    }
     const int master = net.SetMaster(entries);
     net.Start();
     e2e::Session s;

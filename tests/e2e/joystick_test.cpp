@@ -30,19 +30,22 @@ class FifoController {
   public:
     FifoController(Session &s, const char *counts) {
         const std::string path = s.work() / pad_name;
-        if (mkfifo(path.c_str(), 0600) != 0)
+        if (mkfifo(path.c_str(), 0600) != 0) {
             ADD_FAILURE() << "mkfifo " << path;
+        }
         fd_ = open(path.c_str(), O_RDWR | O_CLOEXEC);
-        if (fd_ < 0)
+        if (fd_ < 0) {
             ADD_FAILURE() << "open " << path;
+        }
         // Relative to the program's working directory: SDL reports the
         // name as given.
         s.SetEnv(std::string("SDL_JOYSTICK_DEVICE=") + pad_name);
         s.SetEnv(std::string("SDL_LINUX_JOYSTICK='") + pad_name + "' " + counts);
     }
     ~FifoController() {
-        if (fd_ >= 0)
+        if (fd_ >= 0) {
             close(fd_);
+        }
     }
     void Axis(int number, int value) { Send(JS_EVENT_AXIS, number, value); }
     // A press and a release of a button.
@@ -100,8 +103,9 @@ void SaveAndQuit(Session &s) {
 }
 
 TEST(GamepadPage, AnUnknownControllerIsCalibratedAndSaved) {
-    if (e2e::OnSdl12Compat())
+    if (e2e::OnSdl12Compat()) {
         GTEST_SKIP() << no_fifo_controller;
+    }
     Session s;
     FifoController pad(s, "2 0 0");
     s.Start({"-game", "vorl"});
@@ -141,8 +145,9 @@ TEST(GamepadPage, AnUnknownControllerIsCalibratedAndSaved) {
 }
 
 TEST(GamepadPage, AHatIsCalibratedInBothDirections) {
-    if (e2e::OnSdl12Compat())
+    if (e2e::OnSdl12Compat()) {
         GTEST_SKIP() << no_fifo_controller;
+    }
     Session s;
     // SDL feeds hat 0 from the device's axes 2 (across) and 3 (up and down).
     FifoController pad(s, "2 1 0");
@@ -175,8 +180,9 @@ TEST(GamepadPage, AHatIsCalibratedInBothDirections) {
 }
 
 TEST(GamepadPage, OneAxisIsCalibratedFromTheCentre) {
-    if (e2e::OnSdl12Compat())
+    if (e2e::OnSdl12Compat()) {
         GTEST_SKIP() << no_fifo_controller;
+    }
     Session s;
     FifoController pad(s, "2 0 0");
     ChooseController(s);
@@ -210,8 +216,9 @@ TEST(GamepadPage, OneAxisIsCalibratedFromTheCentre) {
 
 TEST(GamepadPage, WithoutAControllerTheDetectionSaysSo) {
     std::error_code ignored;
-    for (const auto &entry : std::filesystem::directory_iterator("/dev/input", ignored))
+    for (const auto &entry : std::filesystem::directory_iterator("/dev/input", ignored)) {
         GTEST_SKIP() << "this machine has input devices: " << entry.path();
+    }
     Session s;
     s.SetEnv("SDL_JOYSTICK_DEVICE");
     s.SetEnv("SDL_LINUX_JOYSTICK");

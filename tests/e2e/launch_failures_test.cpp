@@ -163,12 +163,13 @@ std::vector<std::vector<std::string>> ScreenCells(const std::string &screen) {
     std::vector<std::vector<std::string>> rows(1);
     for (size_t i = 0; i < screen.size(); ++i) {
         const unsigned char byte = static_cast<unsigned char>(screen[i]);
-        if (byte == '\n')
+        if (byte == '\n') {
             rows.emplace_back();
-        else if ((byte & 0xc0) == 0x80 && !rows.back().empty())
+        } else if ((byte & 0xc0) == 0x80 && !rows.back().empty()) {
             rows.back().back() += screen[i];
-        else
+        } else {
             rows.back().push_back(std::string(1, screen[i]));
+        }
     }
     return rows;
 }
@@ -188,19 +189,22 @@ std::string BoxText(const std::string &screen, const std::string &first, const s
             column_of_byte.resize(row.size(), c);
         }
         const size_t at = row.find("\u2502 " + first);
-        if (at == std::string::npos)
+        if (at == std::string::npos) {
             continue;
+        }
         const size_t column = column_of_byte[at] + 2;
         std::string text;
         for (size_t k = r; k < rows.size(); ++k) {
             std::string piece;
-            for (size_t c = column; c < rows[k].size() && rows[k][c] != "\u2502"; ++c)
+            for (size_t c = column; c < rows[k].size() && rows[k][c] != "\u2502"; ++c) {
                 piece += rows[k][c];
+            }
             piece.erase(piece.find_last_not_of(' ') + 1);
             text += piece;
             if (piece.size() >= last.size() &&
-                piece.compare(piece.size() - last.size(), last.size(), last) == 0)
+                piece.compare(piece.size() - last.size(), last.size(), last) == 0) {
                 return text;
+            }
         }
         return text;
     }
@@ -253,8 +257,9 @@ TEST(LaunchFailures, AMessageNamingALongPathFitsTheScreen) {
         SCOPED_TRACE(c.what);
         Session s("quillane-setup", false);
         s.UseProgram(deep + "/quillane-setup");
-        if (!c.env.empty())
+        if (!c.env.empty()) {
             s.SetEnv(c.env);
+        }
         s.Start(c.args);
         ASSERT_TRUE(s.WaitFor("Main Menu")) << s.Report();
         s.Keys(c.keys);

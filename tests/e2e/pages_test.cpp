@@ -31,10 +31,12 @@ class Menu {
     explicit Menu(Session &s) : s_(s) {}
     void Open(MenuEntry entry, const std::string &title) {
         std::vector<std::string> keys;
-        for (; at_ < entry; ++at_)
+        for (; at_ < entry; ++at_) {
             keys.push_back("Down");
-        for (; at_ > entry; --at_)
+        }
+        for (; at_ > entry; --at_) {
             keys.push_back("Up");
+        }
         keys.push_back("Return");
         s_.Keys(keys);
         ASSERT_TRUE(s_.WaitFor(title)) << s_.Report();
@@ -64,13 +66,15 @@ std::pair<int, int> Find(const std::string &screen, const std::string &text) {
         if (at != std::string::npos) {
             // Columns count characters: the frames are multi-byte.
             int column = 0;
-            for (size_t i = 0; i < at; ++i)
+            for (size_t i = 0; i < at; ++i) {
                 column += (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80;
+            }
             return {row, column};
         }
         ++row;
-        if (end == std::string::npos)
+        if (end == std::string::npos) {
             break;
+        }
         start = end + 1;
     }
     return {-1, -1};
@@ -100,12 +104,13 @@ void ClickCell(const Session &s, int column, int row, int button = 1) {
 std::string ValueIn(const std::string &file, const std::string &name) {
     const std::string text = ReadFile(file);
     size_t at = text.find("\n" + name + " ");
-    if (at == std::string::npos && text.rfind(name + " ", 0) == 0)
+    if (at == std::string::npos && text.rfind(name + " ", 0) == 0) {
         at = 0;
-    else if (at == std::string::npos)
+    } else if (at == std::string::npos) {
         return "";
-    else
+    } else {
         ++at;
+    }
     const size_t end = text.find('\n', at);
     std::string line = text.substr(at + name.size(), end - at - name.size());
     return line.substr(line.find_first_not_of(' '));
@@ -122,8 +127,9 @@ bool RowShows(const std::string &screen, const std::string &label, const std::st
 // Waits until RowShows holds.
 bool WaitForRow(const Session &s, const std::string &label, const std::string &text) {
     for (int i = 0; i < 750; ++i) {
-        if (RowShows(s.Screen(), label, text))
+        if (RowShows(s.Screen(), label, text)) {
             return true;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
@@ -191,14 +197,16 @@ TEST(Pages, EveryPageOpensWithItsFamilysRowsAndClosesBackToTheMenu) {
         for (const PageCase &page : family.pages) {
             menu.Open(page.entry, page.title);
             const std::string screen = s.Screen();
-            for (const std::string &text : page.shown)
+            for (const std::string &text : page.shown) {
                 EXPECT_NE(screen.find(text), std::string::npos)
                     << family.game << " " << page.title << ": " << text << "\n"
                     << screen;
-            for (const std::string &text : page.hidden)
+            }
+            for (const std::string &text : page.hidden) {
                 EXPECT_EQ(screen.find(text), std::string::npos)
                     << family.game << " " << page.title << ": " << text << "\n"
                     << screen;
+            }
             s.Keys({"Escape"});
             ASSERT_TRUE(s.WaitFor("ESC=Close", false)) << s.Report();
             EXPECT_NE(s.Screen().find("Main Menu"), std::string::npos);
@@ -276,8 +284,9 @@ class KeyLayouts : public ::testing::TestWithParam<LayoutCase> {};
 TEST_P(KeyLayouts, BindByPositionOrCharacterOrRefuseAndSurviveARestart) {
     const LayoutCase &c = GetParam();
     Session s;
-    if (c.native)
+    if (c.native) {
         WriteFile(s.work() / "quillane-vorl.cfg", "vanilla_keyboard_mapping 0\n");
+    }
     test_support::TempDir scratch;
     ASSERT_EQ(test_support::RunProgram("/usr/bin/setxkbmap", {"-display", s.display(), c.layout},
                                        scratch.path())
@@ -295,10 +304,11 @@ TEST_P(KeyLayouts, BindByPositionOrCharacterOrRefuseAndSurviveARestart) {
         // keyboard has: SDL 1.2 reports it, and it must be refused like any
         // other; sdl12-compat does not, and the capture then goes on waiting.
         const bool may_go_unseen = std::string(c.key) == "onehalf" && e2e::OnSdl12Compat();
-        if (may_go_unseen)
+        if (may_go_unseen) {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        else
+        } else {
             ASSERT_TRUE(s.WaitFor("That key cannot be bound.")) << s.Report();
+        }
         s.Keys({"Escape"});
         ASSERT_TRUE(s.WaitFor("Press the new key...", false)) << s.Report();
         ASSERT_TRUE(s.WaitFor("That key cannot be bound.", false)) << s.Report();
@@ -493,8 +503,9 @@ TEST(MouseCapture, EveryButtonTheServerSendsAndTheBoxsOwnClose) {
 TEST(DisplayPage, FullScreenModesFollowTheScreenAndTheWindowedListsTheCorrection) {
     // sdl12-compat offers a fixed list of common modes, each scaled to the
     // screen, instead of the modes the X screen has.
-    if (e2e::OnSdl12Compat())
+    if (e2e::OnSdl12Compat()) {
         GTEST_SKIP() << "sdl12-compat lists common modes, not the screen's";
+    }
     struct Case {
         const char *screen;
         std::vector<std::string> config;
@@ -508,8 +519,9 @@ TEST(DisplayPage, FullScreenModesFollowTheScreenAndTheWindowedListsTheCorrection
     for (const Case &c : cases) {
         Session s("quillane-setup", true, c.screen);
         std::string extra;
-        for (const std::string &line : c.config)
+        for (const std::string &line : c.config) {
             extra += line + "\n";
+        }
         WriteFile(s.work() / "quillane-vorl.cfg", extra);
         s.Start();
         ASSERT_TRUE(s.WaitFor("Main Menu")) << s.Report();
@@ -541,8 +553,9 @@ TEST(DisplayPage, FullScreenModesFollowTheScreenAndTheWindowedListsTheCorrection
     s.Keys({"space"});
     ASSERT_TRUE(s.WaitFor("Window size")) << s.Report();
     std::string screen = s.Screen();
-    for (const char *size : {"256x200", "512x400", "1600x1200"})
+    for (const char *size : {"256x200", "512x400", "1600x1200"}) {
         EXPECT_NE(screen.find(size), std::string::npos) << size;
+    }
     EXPECT_NE(screen.find("(•) 320x240"), std::string::npos) << screen;
     // Without the correction: the plain list, which lacks the stored
     // 320x240, so none is chosen and the size stays.
@@ -576,8 +589,9 @@ TEST(DisplayPage, LookingIsNotChoosing) {
     };
     for (const Case &c : cases) {
         Session s;
-        if (c.config != nullptr)
+        if (c.config != nullptr) {
             WriteFile(s.work() / "quillane-vorl.cfg", c.config);
+        }
         s.Start();
         ASSERT_TRUE(s.WaitFor("Main Menu")) << s.Report();
         Menu menu(s);
@@ -668,8 +682,9 @@ TEST(Help, F1HandsTheBrowserAnAddressThatExists) {
     menu.Open(KEYBOARD, "Keyboard configuration");
     s.Keys({"F1"});
     for (int i = 0;
-         i < 250 && ReadFile(s.record() / "opened").find("keyboard") == std::string::npos; ++i)
+         i < 250 && ReadFile(s.record() / "opened").find("keyboard") == std::string::npos; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     const std::string opened = ReadFile(s.record() / "opened");
     size_t start = 0;
     int pages = 0;
@@ -691,8 +706,9 @@ TEST(TestAction, RunsTheGameWithTemporaryCopiesAndReturnsToThePage) {
     Menu menu(s);
     menu.Open(MOUSE, "Mouse configuration");
     s.Keys({"t"});
-    for (int i = 0; i < 250 && !Exists(s.record() / "rsp"); ++i)
+    for (int i = 0; i < 250 && !Exists(s.record() / "rsp"); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     ASSERT_TRUE(s.WaitFor("Starting Vorl", false)) << s.Report();
     EXPECT_NE(ReadFile(s.record() / "rsp").find("-testcontrols\n"), std::string::npos);
     EXPECT_NE(s.Screen().find("Mouse configuration"), std::string::npos);

@@ -35,14 +35,16 @@ class PrivateDisk {
     PrivateDisk() {
         if (unshare(CLONE_NEWNS) != 0 ||
             mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            mount("tmpfs", dir_.path().c_str(), "tmpfs", 0, "size=64k,mode=0755") != 0)
+            mount("tmpfs", dir_.path().c_str(), "tmpfs", 0, "size=64k,mode=0755") != 0) {
             return;
+        }
         mounted_ = true;
         WriteFile(config(), old_settings);
     }
     ~PrivateDisk() {
-        if (mounted_)
+        if (mounted_) {
             umount2(dir_.path().c_str(), MNT_DETACH);
+        }
     }
     std::string config() const { return dir_ / "main.cfg"; }
 
@@ -55,8 +57,9 @@ class PrivateDisk {
 class FullDisk : public PrivateDisk {
   public:
     FullDisk() {
-        if (!mounted_)
+        if (!mounted_) {
             return;
+        }
         // Fill what is left.
         int fd = open((dir_ / "filler").c_str(), O_WRONLY | O_CREAT, 0600);
         const std::string block(4096, 'x');
@@ -73,8 +76,9 @@ class FullDisk : public PrivateDisk {
         std::vector<std::string> found;
         for (const auto &entry : std::filesystem::directory_iterator(dir_.path())) {
             const std::string name = entry.path().filename().string();
-            if (name != "main.cfg" && name != "filler")
+            if (name != "main.cfg" && name != "filler") {
                 found.push_back(name);
+            }
         }
         return found;
     }
@@ -84,8 +88,9 @@ class FullDisk : public PrivateDisk {
 class ReadOnlyDisk : public PrivateDisk {
   public:
     ReadOnlyDisk() {
-        if (!mounted_)
+        if (!mounted_) {
             return;
+        }
         read_only_ =
             mount(nullptr, dir_.path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
     }
@@ -98,8 +103,9 @@ class ReadOnlyDisk : public PrivateDisk {
 
 TEST(SaveFailures, AFullDiskOnQuittingShowsTheFileAndTheReasonAndNoStillQuits) {
     FullDisk disk;
-    if (!disk.mounted())
+    if (!disk.mounted()) {
         GTEST_SKIP() << "a file system of the test's own needs root";
+    }
     Session s;
     s.Start({"-config", disk.config()});
     ASSERT_TRUE(s.WaitFor("Main Menu")) << s.Report();
@@ -121,8 +127,9 @@ TEST(SaveFailures, AFullDiskOnQuittingShowsTheFileAndTheReasonAndNoStillQuits) {
 
 TEST(SaveFailures, AFullDiskOnLaunchingDoesNotStartTheGame) {
     FullDisk disk;
-    if (!disk.mounted())
+    if (!disk.mounted()) {
         GTEST_SKIP() << "a file system of the test's own needs root";
+    }
     Session s;
     s.Start({"-config", disk.config()});
     ASSERT_TRUE(s.WaitFor("Save parameters and launch VORL")) << s.Report();
@@ -143,8 +150,9 @@ TEST(SaveFailures, AFullDiskOnLaunchingDoesNotStartTheGame) {
 // the game with the settings already on disk.
 TEST(SaveFailures, AReadOnlyFileSystemShowsTheBoxWithBothChoices) {
     ReadOnlyDisk disk;
-    if (!disk.mounted())
+    if (!disk.mounted()) {
         GTEST_SKIP() << "a file system of the test's own needs root";
+    }
     const std::string shown = disk.config() + ": Read-only file system";
     for (bool quitting : {true, false}) {
         SCOPED_TRACE(quitting ? "quitting" : "launching");
@@ -187,8 +195,9 @@ TEST(SaveFailures, AReadOnlyFileSystemShowsTheBoxWithBothChoices) {
 // window. Going back leaves the user where they were, nothing started;
 // going on quits, or starts the game with the settings on disk.
 TEST(SaveFailures, APlayersReadOnlyFileShowsTheBoxOnQuittingAndOnEveryLaunch) {
-    if (geteuid() != 0)
+    if (geteuid() != 0) {
         GTEST_SKIP() << "running the program as another user needs root";
+    }
     constexpr uid_t player = 65534;
     constexpr gid_t player_group = 65534;
     const std::vector<std::string> down7 = {"Down", "Down", "Down", "Down",
@@ -197,8 +206,9 @@ TEST(SaveFailures, APlayersReadOnlyFileShowsTheBoxOnQuittingAndOnEveryLaunch) {
     down8.insert(down8.begin(), "Down");
     std::vector<std::string> to_join = down8;
     for (const char *key :
-         {"Return", "1", "2", "7", "period", "0", "period", "0", "period", "1", "Return"})
+         {"Return", "1", "2", "7", "period", "0", "period", "0", "period", "1", "Return"}) {
         to_join.push_back(key);
+    }
     struct Case {
         const char *what;
         std::vector<std::string> open_window; // from the main menu
@@ -308,8 +318,9 @@ TEST(SaveFailures, ASaveCutShortIsUndoneAtTheNextStart) {
     ASSERT_EQ(link(file.c_str(), (s.work() / "second-name.cfg").c_str()), 0);
     const std::string state = s.home() / ".local/state/quillane-setup";
     std::filesystem::create_directories(state);
-    for (const std::string &dir : {s.home() / ".local", s.home() / ".local/state", state})
+    for (const std::string &dir : {s.home() / ".local", s.home() / ".local/state", state}) {
         chmod(dir.c_str(), 0700);
+    }
     struct stat info;
     ASSERT_EQ(stat(file.c_str(), &info), 0);
     Journal journal;
@@ -360,8 +371,9 @@ TEST(SaveFailures, AUsersOwnBackupSurvivesSaves) {
 // some of its arguments: the launch stops before anything is saved.
 TEST(SaveFailures, AResponseFileOnAFullDiskDoesNotStartTheGame) {
     FullDisk disk;
-    if (!disk.mounted())
+    if (!disk.mounted()) {
         GTEST_SKIP() << "a file system of the test's own needs root";
+    }
     Session s;
     s.SetEnv("TEMP=" + disk.directory());
     s.Start({"-some", "arguments"});

@@ -23,12 +23,14 @@ std::vector<std::string> MappedLibraries(pid_t pid, const std::string &prefix) {
     std::string line;
     while (std::getline(maps, line)) {
         const size_t path = line.find('/');
-        if (path == std::string::npos)
+        if (path == std::string::npos) {
             continue;
+        }
         const std::filesystem::path file = line.substr(path);
         if (file.filename().string().rfind(prefix, 0) == 0 &&
-            std::find(found.begin(), found.end(), file.string()) == found.end())
+            std::find(found.begin(), found.end(), file.string()) == found.end()) {
             found.push_back(file.string());
+        }
     }
     return found;
 }

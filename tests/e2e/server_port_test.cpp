@@ -54,8 +54,9 @@ TEST(ServerPort, TheGameGetsOnlyThePortOfTheBox) {
             s.Keys(to_port_box);
             s.Keys({"Return", "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace"});
             std::vector<std::string> digits = {};
-            for (char digit : c.typed)
+            for (char digit : c.typed) {
                 digits.push_back(std::string(1, digit));
+            }
             s.Keys(digits);
             s.Keys({"Return"});
             ASSERT_TRUE(s.WaitFor("UDP port    " + c.typed)) << s.Report();

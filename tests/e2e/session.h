@@ -47,8 +47,9 @@ inline const char fake_game[] = "#!/bin/sh\n"
 inline std::string ScreenFromDump(const std::string &path) {
     std::string dump = ReadFile(path);
     size_t end = 0;
-    for (int line = 0; line < 25 && end != std::string::npos; ++line)
+    for (int line = 0; line < 25 && end != std::string::npos; ++line) {
         end = dump.find('\n', end == 0 ? 0 : end + 1);
+    }
     return end == std::string::npos ? dump : dump.substr(0, end + 1);
 }
 
@@ -66,8 +67,9 @@ inline std::string Xdotool(const std::string &display, const std::vector<std::st
 // `window` caches the window's id.
 inline void TypeIntoWindow(const std::string &display, std::string *window,
                            const std::vector<std::string> &keys) {
-    if (window->empty())
+    if (window->empty()) {
         *window = Xdotool(display, {"search", "--sync", "--name", "Quillane"});
+    }
     // Typed through the X server's test extension into the focused
     // window, so that every event carries its real time: SDL takes a
     // release and a press of the same key at the same time for key
@@ -108,8 +110,9 @@ class XServer {
     // `screen` is the X screen's size and depth, as Xvfb takes it.
     explicit XServer(const std::string &screen = "1280x1024x24") : screen_(screen) {
         int number = 200 + getpid() % 30000;
-        for (int attempt = 0; attempt < 20 && display_.empty(); ++attempt, ++number)
+        for (int attempt = 0; attempt < 20 && display_.empty(); ++attempt, ++number) {
             Launch(number);
+        }
     }
     ~XServer() { Stop(); }
     const std::string &display() const { return display_; }
@@ -126,8 +129,9 @@ class XServer {
         const std::string name = ":" + std::to_string(number);
         pid_ = fork();
         if (pid_ == 0) {
-            if (!freopen("/dev/null", "w", stderr) || !freopen("/dev/null", "w", stdout))
+            if (!freopen("/dev/null", "w", stderr) || !freopen("/dev/null", "w", stdout)) {
                 _exit(127);
+            }
             // Without -noreset the server resets whenever its last client leaves,
             // refusing connections meanwhile: SDL opens the display twice.
             execlp("Xvfb", "Xvfb", name.c_str(), "-noreset", "-screen", "0", screen_.c_str(),
@@ -205,14 +209,16 @@ class Session {
         if (pid_ == 0) {
             if (!freopen((capture_ / "out").c_str(), "w", stdout) ||
                 !freopen((capture_ / "err").c_str(), "w", stderr) ||
-                !freopen("/dev/null", "r", stdin) || chdir(work_.path().c_str()) != 0)
+                !freopen("/dev/null", "r", stdin) || chdir(work_.path().c_str()) != 0) {
                 _exit(127);
+            }
             for (const std::string &entry : env_) {
                 size_t eq = entry.find('=');
-                if (eq == std::string::npos)
+                if (eq == std::string::npos) {
                     unsetenv(entry.c_str());
-                else
+                } else {
                     setenv(entry.substr(0, eq).c_str(), entry.substr(eq + 1).c_str(), 1);
+                }
             }
             // Under the leak checker: its note of the suppressions it used
             // (Xlib keeps memory for the life of the process) is none of the
@@ -228,11 +234,13 @@ class Session {
             setenv("LSAN_OPTIONS", lsan_options.c_str(), 1);
             if (run_as_ && (setgroups(0, nullptr) != 0 ||
                             setresgid(run_as_->second, run_as_->second, run_as_->second) != 0 ||
-                            setresuid(run_as_->first, run_as_->first, run_as_->first) != 0))
+                            setresuid(run_as_->first, run_as_->first, run_as_->first) != 0)) {
                 _exit(126);
+            }
             std::vector<char *> argv = {const_cast<char *>(program_.c_str())};
-            for (const std::string &arg : args)
+            for (const std::string &arg : args) {
                 argv.push_back(const_cast<char *>(arg.c_str()));
+            }
             argv.push_back(nullptr);
             execv(program_.c_str(), argv.data());
             _exit(127);
@@ -267,8 +275,9 @@ class Session {
     // longer does); false if that does not happen in time.
     bool WaitFor(const std::string &text, bool present = true) const {
         for (int i = 0; i < 750; ++i) {
-            if ((Screen().find(text) != std::string::npos) == present)
+            if ((Screen().find(text) != std::string::npos) == present) {
                 return true;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return false;
@@ -280,8 +289,9 @@ class Session {
     }
 
     std::string WindowName() {
-        if (window_.empty())
+        if (window_.empty()) {
             window_ = Xdotool({"search", "--sync", "--name", "Quillane"});
+        }
         std::string name = Xdotool({"getwindowname", window_});
         return name;
     }
@@ -300,8 +310,9 @@ class Session {
     }
     // Sends a signal to the program, as `kill` would.
     void Signal(int sig) const {
-        if (pid_ > 0)
+        if (pid_ > 0) {
             kill(pid_, sig);
+        }
     }
     bool Running() {
         int status;

@@ -174,13 +174,15 @@ TEST(HiddenKeys, TheSequenceSwitchesToTheAlternativeLayout) {
     const std::string extra = ReadFile(s.work() / "quillane-vorl.cfg");
     for (const char *line :
          {"key_up                        17\n", "key_down                      31\n",
-          "key_strafeleft                30\n"})
+          "key_strafeleft                30\n"}) {
         EXPECT_NE(main.find(line), std::string::npos) << line;
+    }
     for (const char *line :
          {"key_multi_msgplayer1          34\n",
           "snd_dmxoption                 \"-opl3 -reverse\"\n", "novert                        1\n",
-          "png_screenshots               1\n", "vanilla_demo_limit            0\n"})
+          "png_screenshots               1\n", "vanilla_demo_limit            0\n"}) {
         EXPECT_NE(extra.find(line), std::string::npos) << line;
+    }
 }
 
 TEST(Failures, FatalStartUpErrorsEndWithStatus255) {

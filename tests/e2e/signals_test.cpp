@@ -148,8 +148,9 @@ TEST(Display, AnEmptyDriverNameCountsAsNone) {
     for (bool configured : {false, true}) {
         SCOPED_TRACE(configured ? "with a configured driver" : "without");
         Session s;
-        if (configured)
+        if (configured) {
             WriteFile(s.work() / "quillane-vorl.cfg", "video_driver \"x11\"\n");
+        }
         s.SetEnv("SDL_VIDEODRIVER=");
         s.Start({"-game", "vorl"});
         ASSERT_TRUE(s.WaitFor("Main Menu")) << s.Report();

@@ -76,8 +76,9 @@ TEST(StartWindow, EachGameShowsItsRowsAndStartsAServer) {
     for (const Case &c : cases) {
         Session s("quillane-setup", false);
         InstallGame(s, c.executable);
-        for (const std::string &file : c.data_files)
+        for (const std::string &file : c.data_files) {
             WriteFile(s.work() / file, "data");
+        }
         s.Start({"-game", c.game});
         ASSERT_TRUE(s.WaitFor("Main Menu")) << s.Report();
         s.Keys(to_start_entry);
@@ -88,8 +89,9 @@ TEST(StartWindow, EachGameShowsItsRowsAndStartsAServer) {
              {"Game", "Skill", "Level warp", "Game type", "Time limit", "minutes",
               "Monster options", "Monsters enabled", "Fast monsters", "Respawning monsters",
               "Advanced", "UDP port", "2342", "Register with master server",
-              "Add extra parameters...", "W=Add WADs", "F10=Start", "ESC=Close"})
+              "Add extra parameters...", "W=Add WADs", "F10=Start", "ESC=Close"}) {
             EXPECT_TRUE(Shows(s, row)) << c.game << ": " << row << "\n" << s.Screen();
+        }
         EXPECT_TRUE(Shows(s, "F1=Help")) << c.game << s.Screen();
         EXPECT_TRUE(Shows(s, c.shown_game)) << c.game << s.Screen();
         EXPECT_TRUE(Shows(s, c.first_skill)) << c.game << s.Screen();
@@ -143,8 +145,9 @@ TEST(LevelWarp, F2OpensItWithoutTheServerRows) {
     ASSERT_TRUE(s.WaitFor("Level Warp")) << s.Report();
     ASSERT_TRUE(s.WaitFor("E1M1")) << s.Report();
     for (const char *row :
-         {"Game type", "Time limit", "UDP port", "Advanced", "Register with master server"})
+         {"Game type", "Time limit", "UDP port", "Advanced", "Register with master server"}) {
         EXPECT_FALSE(Shows(s, row)) << row << "\n" << s.Screen();
+    }
     EXPECT_TRUE(Shows(s, "Sarvane")) << s.Screen();
     // The sixth episode of the retail game holds three maps.
     s.Keys({"Down", "Return"});
@@ -217,8 +220,9 @@ TEST(StartWindow, AGameThatCannotStartLeavesTheUserInTheWindow) {
     };
     for (const Case &c : cases) {
         Session s("quillane-setup", c.with_game);
-        if (c.bad_temp)
+        if (c.bad_temp) {
             s.SetEnv("TEMP=" + (s.temp() / "missing"));
+        }
         s.Start();
         ASSERT_TRUE(s.WaitFor("Main Menu")) << s.Report();
         s.Keys({"F2"});
@@ -248,11 +252,12 @@ TEST(StartWindow, AGameThatCannotStartLeavesTheUserInTheWindow) {
 // blanks.
 std::vector<std::string> Typing(const std::string &text) {
     std::vector<std::string> keys;
-    for (char c : text)
+    for (char c : text) {
         keys.push_back(c == '.'   ? "period"
                        : c == '-' ? "minus"
                        : c == ' ' ? "space"
                                   : std::string(1, c));
+    }
     return keys;
 }
 

@@ -44,8 +44,9 @@ TEST_F(FileSelectorTest, AnEmptySelectorShowsItsFieldWithoutTheFocus) {
     Paint();
     ASSERT_EQ(first->has_focus, 1);
     // Black, not the window's blue.
-    for (int column : {0, 15, 29})
+    for (int column : {0, 15, 29}) {
         EXPECT_EQ(GD_CellAttribute(10 + column, 6) >> 4, PAL_BLACK) << column;
+    }
     GD_FocusWidget(window, s);
     Paint();
     EXPECT_EQ(GD_CellAttribute(10, 6) >> 4, PAL_GREY);

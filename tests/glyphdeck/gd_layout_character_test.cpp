@@ -24,8 +24,9 @@ bool HaveTools() {
 // does.
 bool LockGroup(const std::string &display, int group) {
     Display *x = XOpenDisplay(display.c_str());
-    if (x == nullptr)
+    if (x == nullptr) {
         return false;
+    }
     const bool locked = XkbLockGroup(x, XkbUseCoreKbd, static_cast<unsigned>(group)) == True;
     XSync(x, False);
     XCloseDisplay(x);
@@ -39,8 +40,9 @@ int CharacterAtRightBracket(const std::string &display) {
     if (pid == 0) {
         setenv("DISPLAY", display.c_str(), 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
-        if (SDL_Init(SDL_INIT_VIDEO) != 0 || SDL_SetVideoMode(64, 64, 0, 0) == nullptr)
+        if (SDL_Init(SDL_INIT_VIDEO) != 0 || SDL_SetVideoMode(64, 64, 0, 0) == nullptr) {
             _exit(255);
+        }
         const unsigned c = GD_PlatformLayoutCharacter(27);
         SDL_Quit();
         _exit(c < 255 ? static_cast<int>(c) : 254);
@@ -51,8 +53,9 @@ int CharacterAtRightBracket(const std::string &display) {
 }
 
 TEST(LayoutCharacter, IsThatOfTheLayoutInUseNotOnlyTheFirst) {
-    if (!HaveTools())
+    if (!HaveTools()) {
         GTEST_SKIP() << "Xvfb or setxkbmap is not installed";
+    }
     std::string display;
     const pid_t server = test_support::StartXvfb({"-nolisten", "tcp", "-noreset"}, &display);
     ASSERT_GT(server, 0);

@@ -17,8 +17,9 @@ TEST(RawKeyTranslation, FixedKeysAndTheKeypadOnly) {
         {SDLK_a, 0},        {SDLK_SPACE, 0}, {SDLK_NUMLOCK, 0},  {SDLK_MENU, 0},
         {SDLK_WORLD_29, 0}, {189, 0},        {SDLK_MODE, 0},     {1000, 0},
     };
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
         EXPECT_EQ(GD_RawKeyIsTranslated(c.sym), c.translated) << c.sym;
+    }
 }
 
 } // namespace

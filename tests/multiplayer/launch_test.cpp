@@ -36,8 +36,9 @@ const char fake_game[] = "#!/bin/sh\n"
 // Inside the copy of this test program that a test runs beside a fake game:
 // launch it with the arguments the test passed in LAUNCH_ARGS.
 TEST(LaunchHelper, RunTheGame) {
-    if (getenv("LAUNCH_HELPER") == nullptr)
+    if (getenv("LAUNCH_HELPER") == nullptr) {
         GTEST_SKIP() << "only run from the launch tests";
+    }
     std::vector<std::string> args = {"quillane-setup"};
     std::string list = getenv("LAUNCH_ARGS");
     for (size_t start = 0; start < list.size();) {
@@ -168,8 +169,9 @@ TEST(Launch, AMissingGameGivesMinusOneAndLeavesNothing) {
 }
 
 TEST(Launch, APlantedResponseFileIsNeverUsed) {
-    if (geteuid() != 0)
+    if (geteuid() != 0) {
         GTEST_SKIP() << "planting another user's file needs root";
+    }
     TempDir temp_dir;
     // Another user's file where the response file goes: it is neither
     // removed nor written, and the launch stops.

@@ -32,8 +32,9 @@ TEST(PlayerName, ComesFromTheLoginNameOrDefaults) {
         int status = RunInChild([&] {
             c.user ? setenv("USER", c.user, 1) : unsetenv("USER");
             c.username ? setenv("USERNAME", c.username, 1) : unsetenv("USERNAME");
-            if (c.present != nullptr)
+            if (c.present != nullptr) {
                 player_name = strdup(c.present);
+            }
             MP_DefaultPlayerName();
             _exit(player_name != nullptr && strcmp(player_name, c.expected) == 0 ? 0 : 1);
         });

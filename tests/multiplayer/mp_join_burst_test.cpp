@@ -40,11 +40,13 @@ void BurstSend(NetAddress *, NetPacket *) {
 
 // Every call has the answer of one more server, from an address of its own.
 int BurstRecv(NetAddress **address, NetPacket **packet) {
-    if (!asked || delivered >= BURST)
+    if (!asked || delivered >= BURST) {
         return 0;
+    }
     ++delivered;
-    if (delivered == KEY_AT)
+    if (delivered == KEY_AT) {
         gdtest::PushKey(SDLK_ESCAPE);
+    }
     char text[32];
     std::snprintf(text, sizeof(text), "10.9.%d.%d:%d", delivered / 250, delivered % 250 + 1,
                   3000 + delivered);
@@ -52,8 +54,9 @@ int BurstRecv(NetAddress **address, NetPacket **packet) {
     NetPacket *p = NET_PacketCreate(64);
     NET_PacketPutU16(p, PT_SERVER_REPLY);
     NET_PacketPutText(p, "2.3.0");
-    for (int value : {0, 1, 8, 2, 0})
+    for (int value : {0, 1, 8, 2, 0}) {
         NET_PacketPutU8(p, static_cast<unsigned int>(value));
+    }
     NET_PacketPutText(p, "in the burst");
     *address = &passing;
     *packet = p;
@@ -74,16 +77,18 @@ void BurstFree(NetAddress *address) {
 
 NetAddress *BurstLookup(const char *text) {
     auto found = interned.find(text);
-    if (found != interned.end())
+    if (found != interned.end()) {
         return found->second;
+    }
     auto *address = new NetAddress{&burst_module, new std::string(text)};
     interned.emplace(text, address);
     return address;
 }
 
 int SeeKey(Window *, int key, void *) {
-    if (key == KEY_ESC)
+    if (key == KEY_ESC) {
         delivered_at_key = delivered;
+    }
     return 0; // the window's own Escape closes it
 }
 

@@ -33,10 +33,12 @@ TEST(SafeNetworkText, ControlsBecomeBlanksBadBytesQuestionMarksAndLengthIsCut) {
     };
     const std::string e_acute = "\xc3\xa9", euro = "\xe2\x82\xac", smile = "\xf0\x9f\x98\x80";
     std::string many_e, forty_six_e;
-    for (int i = 0; i < 50; ++i)
+    for (int i = 0; i < 50; ++i) {
         many_e += e_acute;
-    for (int i = 0; i < 46; ++i)
+    }
+    for (int i = 0; i < 46; ++i) {
         forty_six_e += e_acute;
+    }
     const std::vector<Case> cases = {
         {"Deathmatch all night", "Deathmatch all night"},
         {std::string(60, 'x'), std::string(46, 'x')},
@@ -52,8 +54,9 @@ TEST(SafeNetworkText, ControlsBecomeBlanksBadBytesQuestionMarksAndLengthIsCut) {
         {"emoji " + smile, "emoji " + smile},
         {"", ""},
     };
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
         EXPECT_EQ(Safe(c.in), c.out) << c.in;
+    }
     // Invalid bytes count as characters for the cut too.
     EXPECT_EQ(Safe(std::string(50, '\xff')), std::string(46, '?'));
     // A small buffer ends on a character boundary.
@@ -66,8 +69,9 @@ TEST(SafeNetworkText, ControlsBecomeBlanksBadBytesQuestionMarksAndLengthIsCut) {
 Table *ListTable() {
     Window *top = GD_TopWindow();
     for (Widget *cell : top->cells) {
-        if (GD_IsWidgetEntry(cell) && cell->widget_kind == &gd_scrollpane_kind)
+        if (GD_IsWidgetEntry(cell) && cell->widget_kind == &gd_scrollpane_kind) {
             return static_cast<Table *>(static_cast<ScrollPane *>(cell)->content_widget);
+        }
     }
     return nullptr;
 }
@@ -106,8 +110,9 @@ class ServerListTest : public gdtest::ToolkitTest {
 
     static const DataFileInfo *Entry(const char *name) {
         for (const DataFileInfo &info : data_file_table) {
-            if (std::strcmp(info.name, name) == 0)
+            if (std::strcmp(info.name, name) == 0) {
                 return &info;
+            }
         }
         return nullptr;
     }
@@ -219,8 +224,9 @@ TEST_F(ServerListTest, PickingAServer) {
         for (int i = 0; i < GD_WindowCount(); ++i) {
             list_open = list_open || GD_WindowAt(i) == list;
             for (Widget *cell : GD_WindowAt(i)->cells) {
-                if (GD_IsWidgetEntry(cell) && cell->widget_kind == &gd_label_kind)
+                if (GD_IsWidgetEntry(cell) && cell->widget_kind == &gd_label_kind) {
                     shown += LabelText(cell) + "\n";
+                }
             }
         }
         EXPECT_EQ(list_open, c.list_stays);
@@ -229,8 +235,9 @@ TEST_F(ServerListTest, PickingAServer) {
         } else {
             EXPECT_EQ(GD_WindowCount(), windows + (c.list_stays ? 1 : 0));
         }
-        while (GD_WindowCount() > windows)
+        while (GD_WindowCount() > windows) {
             GD_DismissWindow(GD_TopWindow());
+        }
     }
 }
 
@@ -243,8 +250,9 @@ TEST_F(ServerListTest, ConnectingWithoutAnAddressOnlyAsksForOne) {
         ASSERT_EQ(GD_WindowCount(), windows + 1) << '"' << (address ? address : "none") << '"';
         std::string shown;
         for (Widget *cell : GD_TopWindow()->cells) {
-            if (GD_IsWidgetEntry(cell) && cell->widget_kind == &gd_label_kind)
+            if (GD_IsWidgetEntry(cell) && cell->widget_kind == &gd_label_kind) {
                 shown += LabelText(cell);
+            }
         }
         // A label keeps its lines apart with terminators.
         const char expected[] = "Please enter a server address\0to connect to.";

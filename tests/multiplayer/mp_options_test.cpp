@@ -48,10 +48,12 @@ TEST_F(OptionsTest, TheWritersSkipEmptySlotsAndWriteTextsAsTyped) {
     };
     for (const Case &c : cases) {
         ResetOptions();
-        for (size_t i = 0; i < c.params.size(); ++i)
+        for (size_t i = 0; i < c.params.size(); ++i) {
             mp_options.extra_params[i] = Heap(c.params[i]);
-        for (size_t i = 0; i < c.wads.size(); ++i)
+        }
+        for (size_t i = 0; i < c.wads.size(); ++i) {
             mp_options.extra_wads[i] = Heap(c.wads[i]);
+        }
         EXPECT_EQ(Written(MP_AddExtraParams), c.params_out);
         EXPECT_EQ(Written(MP_AddWadFiles), c.wads_out);
     }
@@ -169,9 +171,11 @@ TEST_F(OptionsTest, SkillNamesFollowTheFileTheFamilyAndTheClass) {
 // The widgets of a kind among a table's cells, in order.
 std::vector<Widget *> OfKind(const Table *table, const WidgetKind *kind) {
     std::vector<Widget *> found;
-    for (Widget *cell : table->cells)
-        if (GD_IsWidgetEntry(cell) && cell->widget_kind == kind)
+    for (Widget *cell : table->cells) {
+        if (GD_IsWidgetEntry(cell) && cell->widget_kind == kind) {
             found.push_back(cell);
+        }
+    }
     return found;
 }
 

@@ -33,8 +33,9 @@ bool ReadBack(std::vector<std::string> &args) {
     std::vector<char> buffer(text.begin(), text.end());
     buffer.push_back('\0');
     std::vector<char *> tokens;
-    if (!M_TokeniseResponseText(buffer.data(), text.size(), tokens))
+    if (!M_TokeniseResponseText(buffer.data(), text.size(), tokens)) {
         return false;
+    }
     args.assign(tokens.begin(), tokens.end());
     return true;
 }

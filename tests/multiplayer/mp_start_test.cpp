@@ -24,9 +24,11 @@ using mptest::ResetOptions;
 namespace {
 
 const DataFileInfo *Row(const char *name) {
-    for (const DataFileInfo &row : data_file_table)
-        if (std::string(row.name) == name)
+    for (const DataFileInfo &row : data_file_table) {
+        if (std::string(row.name) == name) {
             return &row;
+        }
+    }
     return nullptr;
 }
 
@@ -38,18 +40,21 @@ std::string Written(bool server) {
 // separators; tables inside are entered), in order.
 void CollectTexts(const Table *table, std::vector<std::string> &texts) {
     for (Widget *cell : table->cells) {
-        if (!GD_IsWidgetEntry(cell))
+        if (!GD_IsWidgetEntry(cell)) {
             continue;
-        if (cell->widget_kind == &gd_label_kind)
+        }
+        if (cell->widget_kind == &gd_label_kind) {
             texts.push_back(static_cast<Label *>(cell)->content);
-        else if (cell->widget_kind == &gd_button_kind)
+        } else if (cell->widget_kind == &gd_button_kind) {
             texts.push_back(static_cast<Button *>(cell)->label);
-        else if (cell->widget_kind == &gd_checkbox_kind)
+        } else if (cell->widget_kind == &gd_checkbox_kind) {
             texts.push_back(static_cast<CheckBox *>(cell)->label);
-        else if (cell->widget_kind == &gd_separator_kind && static_cast<Separator *>(cell)->label)
+        } else if (cell->widget_kind == &gd_separator_kind &&
+                   static_cast<Separator *>(cell)->label) {
             texts.push_back(*static_cast<Separator *>(cell)->label);
-        else if (cell->widget_kind == &gd_table_kind)
+        } else if (cell->widget_kind == &gd_table_kind) {
             CollectTexts(static_cast<Table *>(cell), texts);
+        }
     }
 }
 
@@ -57,8 +62,9 @@ std::string Joined(const Table *table) {
     std::vector<std::string> texts;
     CollectTexts(table, texts);
     std::string all;
-    for (const std::string &t : texts)
+    for (const std::string &t : texts) {
         all += t + "|";
+    }
     return all;
 }
 
@@ -68,8 +74,9 @@ std::vector<std::vector<std::string>> Grid(const Window *window) {
     std::vector<std::vector<std::string>> rows;
     const int columns = window->columns;
     for (int i = 2 * columns; i < window->cell_count(); ++i) {
-        if ((i % columns) == 0)
+        if ((i % columns) == 0) {
             rows.emplace_back();
+        }
         Widget *cell = window->cells[i];
         rows.back().push_back(GD_IsWidgetEntry(cell) ? static_cast<Button *>(cell)->label : "");
     }
@@ -252,9 +259,11 @@ TEST_F(GameWindowTest, TheGameTypeListFollowsTheFamily) {
         Install(c.family, {});
         Window *window = MP_BuildGameWindow("Start multiplayer game", true);
         std::vector<Dropdown *> lists;
-        for (Widget *cell : window->cells)
-            if (GD_IsWidgetEntry(cell) && cell->widget_kind == &gd_dropdown_kind)
+        for (Widget *cell : window->cells) {
+            if (GD_IsWidgetEntry(cell) && cell->widget_kind == &gd_dropdown_kind) {
                 lists.push_back(static_cast<Dropdown *>(cell));
+            }
+        }
         // The last drop-down list is the game type.
         ASSERT_FALSE(lists.empty());
         Dropdown *types = lists.back();
@@ -341,8 +350,9 @@ TEST_F(GameWindowTest, EpisodeGamesHaveAColumnPerEpisode) {
         }
         EXPECT_EQ(static_cast<Button *>(GD_CurrentLeaf(levels))->label, " E1M1 ");
         // The last episode's first map, then Enter.
-        for (size_t i = 1; i < c.columns; ++i)
+        for (size_t i = 1; i < c.columns; ++i) {
             Press(SDLK_RIGHT);
+        }
         Press(SDLK_RETURN);
         EXPECT_EQ(GD_TopWindow(), game) << c.name;
         EXPECT_EQ(mp_options.warp_episode, static_cast<int>(c.columns));
@@ -386,8 +396,9 @@ TEST_F(GameWindowTest, SwitchingGamesKeepsOnlyALevelTheNewGameHas) {
     for (const Step &s : steps) {
         if (s.map != 0) {
             mp_options.warp_map = s.map;
-            if (s.episode != 0)
+            if (s.episode != 0) {
                 mp_options.warp_episode = s.episode;
+            }
         }
         // Through the selector's real "changed", as the pop-up raises it.
         mp_options.data_file_index = s.choose;
@@ -452,10 +463,12 @@ TEST_F(GameWindowTest, ThePortBoxTakesOnlyPorts) {
     Install(vorl, {});
     Window *game = MP_BuildGameWindow("Start multiplayer game", true);
     TextBox *port = nullptr;
-    for (Widget *cell : game->cells)
+    for (Widget *cell : game->cells) {
         if (GD_IsWidgetEntry(cell) && cell->widget_kind == &gd_intbox_kind &&
-            static_cast<TextBox *>(cell)->variable == &mp_options.udp_port)
+            static_cast<TextBox *>(cell)->variable == &mp_options.udp_port) {
             port = static_cast<TextBox *>(cell);
+        }
+    }
     ASSERT_NE(port, nullptr);
     EXPECT_EQ(port->size, 5);
     GD_FocusWidget(game, port);
@@ -475,8 +488,9 @@ TEST_F(GameWindowTest, ThePortBoxTakesOnlyPorts) {
         Press(SDLK_RETURN);
         EXPECT_EQ(mp_options.udp_port, c.port) << c.typed;
         EXPECT_EQ(GD_TopWindow() != game, c.refused) << c.typed;
-        if (GD_TopWindow() != game)
+        if (GD_TopWindow() != game) {
             GD_DismissWindow(GD_TopWindow());
+        }
     }
 }
 

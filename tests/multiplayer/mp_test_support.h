@@ -16,10 +16,12 @@ namespace mptest {
 
 // Frees the texts the options own and puts every option back to its start.
 inline void ResetOptions() {
-    for (char *&slot : mp_options.extra_params)
+    for (char *&slot : mp_options.extra_params) {
         std::free(slot);
-    for (char *&slot : mp_options.extra_wads)
+    }
+    for (char *&slot : mp_options.extra_wads) {
         std::free(slot);
+    }
     std::free(mp_options.connect_address);
     mp_options = MultiplayerOptions{};
 }

@@ -40,8 +40,9 @@ const char fake_game[] = "#!/bin/sh\n"
 // Inside a copy of this program beside the fake game: set Vorl up, change a
 // setting, and press "t" in a window that carries the test action.
 TEST(TestRunHelper, PressTest) {
-    if (getenv("TEST_RUN_HELPER") == nullptr)
+    if (getenv("TEST_RUN_HELPER") == nullptr) {
         GTEST_SKIP() << "only run from the test-run tests";
+    }
     static char prog[] = "quillane-setup";
     static char *args[] = {prog, nullptr};
     arg_count = 1;
@@ -86,10 +87,12 @@ struct TestRun {
         WriteFile(bin / "quillane-vorl", fake_game);
         chmod((bin / "quillane-vorl").c_str(), 0755);
         WriteFile(work / "default.cfg", "mouse_sensitivity 4\n");
-        if (prepare)
+        if (prepare) {
             prepare(*this);
-        if (directories.empty())
+        }
+        if (directories.empty()) {
             directories = {"TEMP=" + (temp_dir.empty() ? temp.path() : temp / temp_dir)};
+        }
         directories.insert(directories.end(), {"TEST_RUN_HELPER=1", "RECORD=" + record.path(),
                                                "USER=tester", "SDL_VIDEODRIVER=dummy"});
         result =
@@ -120,8 +123,9 @@ TEST(TestRun, RunsTheGameWithCopiesOfTheCurrentSettings) {
 }
 
 TEST(TestRun, APlantedCopyIsRefusedAndTheGameNotRun) {
-    if (geteuid() != 0)
+    if (geteuid() != 0) {
         GTEST_SKIP() << "planting another user's file needs root";
+    }
     TestRun run([](TestRun &r) {
         WriteFile(r.temp / "extratmp.cfg", "planted\n");
         ASSERT_EQ(chown((r.temp / "extratmp.cfg").c_str(), 12345, 12345), 0);

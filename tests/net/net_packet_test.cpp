@@ -11,8 +11,9 @@ namespace {
 
 NetPacket *PacketOf(const std::string &bytes) {
     NetPacket *packet = NET_PacketCreate(static_cast<int>(bytes.size()));
-    for (unsigned char c : bytes)
+    for (unsigned char c : bytes) {
         NET_PacketPutU8(packet, c);
+    }
     return packet;
 }
 
@@ -100,12 +101,14 @@ TEST(NetPacket, GrowsByDoublingAndKeepsItsBytes) {
     std::vector<uint32_t> capacities;
     for (int i = 0; i < 300; ++i) {
         NET_PacketPutU8(packet, static_cast<unsigned int>(i));
-        if (capacities.empty() || capacities.back() != packet->capacity)
+        if (capacities.empty() || capacities.back() != packet->capacity) {
             capacities.push_back(packet->capacity);
+        }
     }
     EXPECT_EQ(capacities, (std::vector<uint32_t>{10, 20, 40, 80, 160, 320}));
-    for (int i = 0; i < 300; ++i)
+    for (int i = 0; i < 300; ++i) {
         ASSERT_EQ(packet->data[i], static_cast<uint8_t>(i));
+    }
     NET_PacketDestroy(packet);
 }
 

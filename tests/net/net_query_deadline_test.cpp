@@ -39,8 +39,9 @@ struct FakeName {
 std::map<std::string, FakeName> fake_names;
 int FakeLookup(const char *name, uint32_t *address) {
     auto found = fake_names.find(name);
-    if (found == fake_names.end())
+    if (found == fake_names.end()) {
         return -1;
+    }
     if (found->second.checks > 0) {
         --found->second.checks;
         return 0;
@@ -84,10 +85,12 @@ struct World {
     bool Serve(bool sent, uint32_t start_ms) {
         if (sent) {
             std::vector<pollfd> fds;
-            for (auto &s : servers)
+            for (auto &s : servers) {
                 fds.push_back({s->listen->fd(), POLLIN, 0});
-            if (poll(fds.data(), fds.size(), 200) > 0)
+            }
+            if (poll(fds.data(), fds.size(), 200) > 0) {
                 poll(fds.data(), fds.size(), 5);
+            }
         }
         bool replied = false;
         for (auto &s : servers) {
@@ -96,8 +99,9 @@ struct World {
             while (s->listen->Receive(&bytes, &from, 0)) {
                 s->queries.push_back(fake_now - start_ms);
                 const int nth = static_cast<int>(s->queries.size());
-                if (s->answers_from > 0 && nth >= s->answers_from)
+                if (s->answers_from > 0 && nth >= s->answers_from) {
                     s->due.emplace_back(fake_now + s->delay, from);
+                }
             }
             for (size_t i = 0; i < s->due.size();) {
                 if (s->due[i].first <= fake_now) {
@@ -115,9 +119,11 @@ struct World {
 
     uint32_t NextReplyDue() const {
         uint32_t next = UINT32_MAX;
-        for (const auto &s : servers)
-            for (const auto &d : s->due)
+        for (const auto &s : servers) {
+            for (const auto &d : s->due) {
                 next = std::min(next, d.first);
+            }
+        }
         return next;
     }
 
@@ -130,8 +136,9 @@ struct World {
             while (s->listen->Receive(&bytes, &from, 0)) {
             }
         }
-        if (prepare)
+        if (prepare) {
             prepare();
+        }
     }
 };
 
@@ -153,8 +160,9 @@ struct Outcome {
 
 uint32_t TotalSends() {
     uint32_t sends = 0;
-    for (int i = 0; i < NET_QueryTargetCount(); ++i)
+    for (int i = 0; i < NET_QueryTargetCount(); ++i) {
         sends += NET_QueryTargetAt(i)->send_count;
+    }
     return sends;
 }
 
@@ -176,34 +184,39 @@ Outcome Drive(World &world, bool sleeping) {
             out.end = fake_now - start;
             break;
         }
-        if (world.Serve(TotalSends() != before, start))
+        if (world.Serve(TotalSends() != before, start)) {
             Readable(NET_QuerySocket(), 2000); // let the answer arrive
+        }
         if (!sleeping) {
             ++fake_now;
             continue;
         }
-        if (Readable(NET_QuerySocket()))
+        if (Readable(NET_QuerySocket())) {
             continue;
+        }
         const int due = NET_QueryNextDeadline();
         uint32_t next = world.NextReplyDue();
-        if (due >= 0 && fake_now + static_cast<uint32_t>(due) < next)
+        if (due >= 0 && fake_now + static_cast<uint32_t>(due) < next) {
             next = fake_now + static_cast<uint32_t>(due);
+        }
         if (next == UINT32_MAX) {
             ADD_FAILURE() << "nothing due while the search runs";
             break;
         }
         fake_now = next;
     }
-    for (const auto &s : world.servers)
+    for (const auto &s : world.servers) {
         out.queries.push_back(s->queries);
+    }
     return out;
 }
 
 class QueryDeadlines : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (const std::string &why = test_support::EnterPrivateNetwork(); !why.empty())
+        if (const std::string &why = test_support::EnterPrivateNetwork(); !why.empty()) {
             GTEST_SKIP() << why;
+        }
         NET_SetQueryClock(FakeClock);
         NET_SetNameLookupHook(FakeLookup);
     }
@@ -225,8 +238,9 @@ Server &AddMaster(World &world, const std::vector<std::string> &entries, uint32_
     const std::string text = (master_name ? std::string(master_name) : "127.0.0.1") + ":" + port;
     auto earlier = world.prepare;
     world.prepare = [earlier, text] {
-        if (earlier)
+        if (earlier) {
             earlier();
+        }
         setenv("QUILLANE_MASTER_SERVER", text.c_str(), 1);
     };
     world.start = NET_StartMasterSearch;
@@ -339,8 +353,9 @@ TEST_F(QueryDeadlines, AServerListedByTheMasterIsPingedExactly) {
     const Outcome out = Drive(world, true);
     ASSERT_EQ(out.rows.size(), 3u);
     std::map<std::string, int> pings;
-    for (const Row &row : out.rows)
+    for (const Row &row : out.rows) {
         pings[row.address] = row.ping;
+    }
     EXPECT_EQ(pings[entries[0]], 15);
     EXPECT_EQ(pings[entries[1]], 250);
     EXPECT_EQ(pings[entries[2]], 60);

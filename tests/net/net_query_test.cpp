@@ -44,14 +44,16 @@ struct FakeName {
 std::map<std::string, FakeName> fake_names;
 int FakeLookup(const char *name, uint32_t *address) {
     auto found = fake_names.find(name);
-    if (found == fake_names.end())
+    if (found == fake_names.end()) {
         return -1;
+    }
     if (found->second.checks > 0) {
         --found->second.checks;
         return 0;
     }
-    if (!found->second.resolves)
+    if (!found->second.resolves) {
         return -1;
+    }
     inet_pton(AF_INET, found->second.host.c_str(), address);
     return 1;
 }
@@ -87,8 +89,9 @@ struct FakeServer {
 class QueryEngine : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (const std::string &why = test_support::EnterPrivateNetwork(); !why.empty())
+        if (const std::string &why = test_support::EnterPrivateNetwork(); !why.empty()) {
             GTEST_SKIP() << why;
+        }
         fake_now += 100000;
         start_ = fake_now;
         NET_SetQueryClock(FakeClock);
@@ -103,8 +106,9 @@ class QueryEngine : public ::testing::Test {
 
     uint32_t TotalSends() const {
         uint32_t sends = 0;
-        for (int i = 0; i < NET_QueryTargetCount(); ++i)
+        for (int i = 0; i < NET_QueryTargetCount(); ++i) {
             sends += NET_QueryTargetAt(i)->send_count;
+        }
         return sends;
     }
 
@@ -114,10 +118,12 @@ class QueryEngine : public ::testing::Test {
         if (sent) {
             // Let a query just sent reach its servers.
             std::vector<pollfd> fds;
-            for (FakeServer *s : servers_)
+            for (FakeServer *s : servers_) {
                 fds.push_back({s->listen->fd(), POLLIN, 0});
-            if (!fds.empty() && poll(fds.data(), fds.size(), 100) > 0)
+            }
+            if (!fds.empty() && poll(fds.data(), fds.size(), 100) > 0) {
                 poll(fds.data(), fds.size(), 5);
+            }
         }
         bool replied = false;
         for (FakeServer *s : servers_) {
@@ -125,8 +131,9 @@ class QueryEngine : public ::testing::Test {
             sockaddr_in from{};
             while (s->listen->Receive(&bytes, &from, 0)) {
                 s->queries.push_back(fake_now);
-                if (s->answers)
+                if (s->answers) {
                     s->due.emplace_back(fake_now + s->delay, from);
+                }
             }
             for (size_t i = 0; i < s->due.size();) {
                 if (s->due[i].first <= fake_now) {
@@ -155,10 +162,12 @@ class QueryEngine : public ::testing::Test {
         while (fake_now < until) {
             const uint32_t before = TotalSends();
             const int running = NET_PollQueries(AddRow, &rows_);
-            if (!running)
+            if (!running) {
                 return fake_now;
-            if (Serve(TotalSends() != before))
+            }
+            if (Serve(TotalSends() != before)) {
                 AwaitArrival();
+            }
             fake_now += step;
         }
         return 0;
@@ -186,8 +195,9 @@ class QueryEngine : public ::testing::Test {
         UseMaster(master);
         servers_ = {&master};
         ASSERT_EQ(NET_StartMasterSearch(), 1);
-        while (master.queries.empty())
+        while (master.queries.empty()) {
             ASSERT_EQ(Run(1), 0u);
+        }
     }
 
     uint32_t start_ = 0;
@@ -279,12 +289,13 @@ TEST_F(QueryEngine, MasterListsAreTaken) {
         FakeServer master("127.0.0.1", 0);
         std::vector<std::string> entries;
         for (std::string e : c.entries) {
-            if (e == "A")
+            if (e == "A") {
                 e = at_a;
-            else if (e == "B")
+            } else if (e == "B") {
                 e = at_b;
-            else if (e == "name-of-b.test:B")
+            } else if (e == "name-of-b.test:B") {
                 e = "name-of-b.test:" + std::to_string(b.listen->port());
+            }
             entries.push_back(e);
         }
         master.reply = MasterList(entries);
@@ -299,8 +310,9 @@ TEST_F(QueryEngine, MasterListsAreTaken) {
         const uint32_t end = Run(20000);
         ASSERT_NE(end, 0u);
         std::vector<std::string> listed;
-        for (const Row &row : rows_)
+        for (const Row &row : rows_) {
             listed.push_back(row.address);
+        }
         EXPECT_EQ(listed, c.rows);
         EXPECT_EQ(NET_QueryTargetCount(), 1 + static_cast<int>(c.rows.size()));
         // Everyone answered: the search ends without waiting for silence.
@@ -324,8 +336,9 @@ TEST_F(QueryEngine, RealResolverTakesNamesFromTheHostsFile) {
     // Real lookups finish in real time: move the clock slowly.
     for (int i = 0; i < 5000 && NET_PollQueries(AddRow, &rows_); ++i) {
         const uint32_t before = TotalSends();
-        if (Serve(TotalSends() != before))
+        if (Serve(TotalSends() != before)) {
             AwaitArrival();
+        }
         usleep(1000);
         ++fake_now;
     }
@@ -404,8 +417,9 @@ TEST_F(QueryEngine, OnlyAnswersToQueriesAreTaken) {
     servers_ = {&master, &a, &b};
     ASSERT_EQ(NET_StartMasterSearch(), 1);
     // Run until A has been asked; the clock then stands still, so B waits.
-    while (a.queries.empty())
+    while (a.queries.empty()) {
         ASSERT_EQ(Run(1), 0u);
+    }
     ASSERT_EQ(NET_QueryTargetAt(2)->status, STATUS_WAITING_TO_SEND);
     UdpSocket stranger("127.0.0.9");
     const std::vector<std::pair<const UdpSocket *, std::string>> dropped = {
@@ -432,8 +446,9 @@ TEST_F(QueryEngine, MalformedRepliesAreDropped) {
     UseMaster(master);
     servers_ = {&master, &a};
     ASSERT_EQ(NET_StartMasterSearch(), 1);
-    while (a.queries.empty())
+    while (a.queries.empty()) {
         ASSERT_EQ(Run(1), 0u);
+    }
     const std::string good = ServerReply("good");
     const std::vector<std::string> malformed = {
         "",
@@ -448,8 +463,9 @@ TEST_F(QueryEngine, MalformedRepliesAreDropped) {
         U16(3) + test_support::Text("127.0.0.1"), // a list from a server
     };
     for (const std::string &bytes : malformed) {
-        if (bytes.size() > 65507)
+        if (bytes.size() > 65507) {
             continue;
+        }
         SendToEngine(*a.listen, bytes);
         EXPECT_EQ(NET_PollQueries(AddRow, &rows_), 1) << bytes.size();
     }
@@ -501,8 +517,9 @@ TEST_F(QueryEngine, GrowthIsBounded) {
     // A flood from ports that are no target leaves memory as it was.
     auto blocks = [] {
         int count = 0;
-        for (const ZoneBlock *b = Z_NewestBlock(ZONE_TAG_STATIC); b != nullptr; b = b->older)
+        for (const ZoneBlock *b = Z_NewestBlock(ZONE_TAG_STATIC); b != nullptr; b = b->older) {
             ++count;
+        }
         return count;
     };
     const int before = blocks();
@@ -512,8 +529,9 @@ TEST_F(QueryEngine, GrowthIsBounded) {
             senders.push_back(std::make_unique<UdpSocket>("127.0.0.8"));
             SendToEngine(*senders.back(), ServerReply("flood"));
         }
-        for (int i = 0; i < 50; ++i)
+        for (int i = 0; i < 50; ++i) {
             NET_PollQueries(AddRow, &rows_);
+        }
     }
     EXPECT_EQ(blocks(), before);
     EXPECT_EQ(NET_QueryTargetCount(), QUERY_MAX_TARGETS);
@@ -552,8 +570,9 @@ TEST_F(QueryEngine, RejectedListEntriesLeaveMemoryFlat) {
     ASSERT_NO_FATAL_FAILURE(AskSilentMaster(master));
     auto blocks = [] {
         int count = 0;
-        for (const ZoneBlock *b = Z_NewestBlock(ZONE_TAG_STATIC); b != nullptr; b = b->older)
+        for (const ZoneBlock *b = Z_NewestBlock(ZONE_TAG_STATIC); b != nullptr; b = b->older) {
             ++count;
+        }
         return count;
     };
     const int before = blocks();
@@ -583,8 +602,9 @@ namespace {
 
 int ZoneBlocks() {
     int count = 0;
-    for (const ZoneBlock *b = Z_NewestBlock(ZONE_TAG_STATIC); b != nullptr; b = b->older)
+    for (const ZoneBlock *b = Z_NewestBlock(ZONE_TAG_STATIC); b != nullptr; b = b->older) {
         ++count;
+    }
     return count;
 }
 
@@ -634,8 +654,9 @@ TEST_F(QueryEngine, ASearchGivesBackTheAddressesOfTheOneBefore) {
             SendToEngine(*senders.back(), ServerReply("fresh"));
         }
         rows_.clear();
-        for (int i = 0; i < 10 && rows_.size() < 40; ++i)
+        for (int i = 0; i < 10 && rows_.size() < 40; ++i) {
             NET_PollQueries(AddRow, &rows_);
+        }
         ASSERT_EQ(rows_.size(), 40u);
         EXPECT_GT(ZoneBlocks(), before);
     }
@@ -663,8 +684,9 @@ TEST_F(QueryEngine, NamesWaitForTheirTurnAndTakeNoPlaceInTheList) {
     EXPECT_EQ(NET_QueryNotListed(), 0);
     // At most 64 of the names were ever asked about.
     int asked = 0;
-    for (const std::string &name : entries)
+    for (const std::string &name : entries) {
         asked += name.back() == 't' && fake_names[name].checks < (1 << 30) ? 1 : 0;
+    }
     EXPECT_EQ(asked, QUERY_MAX_LOOKUPS);
 }
 
@@ -672,8 +694,9 @@ TEST_F(QueryEngine, AFullListCountsTheServersLeftOut) {
     FakeServer master("127.0.0.1", 0);
     ASSERT_NO_FATAL_FAILURE(AskSilentMaster(master));
     std::vector<std::string> entries;
-    for (int i = 0; i < QUERY_MAX_TARGETS + 9; ++i)
+    for (int i = 0; i < QUERY_MAX_TARGETS + 9; ++i) {
         entries.push_back("10.4." + std::to_string(i / 200) + "." + std::to_string(i % 200 + 1));
+    }
     // A name past the limit is not looked up at all; a duplicate is no
     // server left out.
     entries.push_back("late.t");

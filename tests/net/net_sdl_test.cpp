@@ -37,8 +37,9 @@ using test_support::UdpSocket;
 
 int ZoneBlocks() {
     int count = 0;
-    for (const ZoneBlock *b = Z_NewestBlock(ZONE_TAG_STATIC); b != nullptr; b = b->older)
+    for (const ZoneBlock *b = Z_NewestBlock(ZONE_TAG_STATIC); b != nullptr; b = b->older) {
         ++count;
+    }
     return count;
 }
 
@@ -53,8 +54,9 @@ int OwnPort() {
 // Receives what the transport has within a generous time.
 bool ReceiveSoon(NetAddress **from, NetPacket **packet) {
     for (int i = 0; i < 5000; ++i) {
-        if (NET_SDL_RecvPacket(from, packet))
+        if (NET_SDL_RecvPacket(from, packet)) {
             return true;
+        }
         usleep(1000);
     }
     return false;
@@ -90,11 +92,13 @@ TEST(NetSdl, OneHostAndPortIsOneAddress) {
     EXPECT_NE(NET_SDL_LookupAddress("192.168.0.7"), NET_SDL_LookupAddress("192.168.0.7:2343"));
     // Many addresses later the first ones keep their identity.
     std::vector<NetAddress *> first;
-    for (int i = 0; i < 40; ++i)
+    for (int i = 0; i < 40; ++i) {
         first.push_back(NET_SDL_LookupAddress(("10.1.0." + std::to_string(i)).c_str()));
-    for (int i = 0; i < 40; ++i)
+    }
+    for (int i = 0; i < 40; ++i) {
         EXPECT_EQ(NET_SDL_LookupAddress(("10.1.0." + std::to_string(i) + ":2342").c_str()),
                   first[static_cast<size_t>(i)]);
+    }
 
     // A datagram from a looked-up host and port arrives from that object.
     UdpSocket server("127.0.0.1");
@@ -115,8 +119,9 @@ TEST(NetSdl, DatagramsArriveWhole) {
     UdpSocket server("127.0.0.1");
     for (size_t size : {size_t{0}, size_t{1}, size_t{1500}, size_t{3000}, size_t{65507}}) {
         std::string bytes(size, '\0');
-        for (size_t i = 0; i < size; ++i)
+        for (size_t i = 0; i < size; ++i) {
             bytes[i] = static_cast<char>(i * 7);
+        }
         ASSERT_TRUE(server.SendTo(Endpoint("127.0.0.1", OwnPort()), bytes)) << size;
         NetAddress *from = nullptr;
         NetPacket *packet = nullptr;
@@ -165,15 +170,19 @@ TEST(NetSdl, PortOptionChangesTheDefaultPortButNotTheText) {
         static const char *args[] = {"quillane-setup", "-port", "2343", nullptr};
         arg_count = 3;
         arg_list = const_cast<char **>(args);
-        if (test_support::EnterNewNetwork().empty() == false)
+        if (test_support::EnterNewNetwork().empty() == false) {
             _exit(0); // nothing to check without a namespace of our own
+        }
         NET_SDL_InitClient();
-        if (NET_SDL_Port() != 2343)
+        if (NET_SDL_Port() != 2343) {
             _exit(1);
-        if (std::string(NET_AddressText(NET_SDL_LookupAddress("10.0.0.1"))) != "10.0.0.1:2343")
+        }
+        if (std::string(NET_AddressText(NET_SDL_LookupAddress("10.0.0.1"))) != "10.0.0.1:2343") {
             _exit(2);
-        if (std::string(NET_AddressText(NET_SDL_LookupAddress("10.0.0.1:2342"))) != "10.0.0.1")
+        }
+        if (std::string(NET_AddressText(NET_SDL_LookupAddress("10.0.0.1:2342"))) != "10.0.0.1") {
             _exit(3);
+        }
     });
     EXPECT_EQ(status, 0);
 }
@@ -195,23 +204,27 @@ TEST(NetSdl, FailedSendsAreReportedOnceAndNotFatal) {
         test_support::TempDir dir;
         const std::string err_path = dir / "err";
         const int status = test_support::RunInChild([&] {
-            if (!freopen(err_path.c_str(), "w", stderr))
+            if (!freopen(err_path.c_str(), "w", stderr)) {
                 _exit(10);
-            if (!test_support::EnterNewNetwork(c.broadcast_route).empty())
+            }
+            if (!test_support::EnterNewNetwork(c.broadcast_route).empty()) {
                 _exit(0);
+            }
             NET_SDL_InitClient();
             NetPacket *packet = NET_PacketCreate(10);
             NET_PacketPutU16(packet, 13);
             NetAddress *to = c.broadcast ? &net_broadcast_addr : NET_SDL_LookupAddress(c.target);
-            for (int i = 0; i < 3; ++i)
+            for (int i = 0; i < 3; ++i) {
                 NET_SDL_SendPacket(to, packet);
+            }
             NET_PacketDestroy(packet);
             fprintf(stderr, "still here\n");
         });
         ASSERT_EQ(status, 0) << c.name;
         const std::string err = test_support::ReadFile(err_path);
-        if (err.empty())
+        if (err.empty()) {
             GTEST_SKIP() << "no private network namespace";
+        }
         const std::string line = "NET_SDL_SendPacket: Error transmitting packet: ";
         EXPECT_EQ(err.find(line), 0u) << c.name << ": " << err;
         EXPECT_EQ(err.find(line, 1), std::string::npos) << c.name << ": reported twice: " << err;

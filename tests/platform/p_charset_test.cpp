@@ -49,15 +49,17 @@ TEST(ConvertToUtf8, ConvertsFromTheGivenCharacterSet) {
         // A character set iconv does not know keeps only ASCII.
         {"ok\xe9", "NO-SUCH-CHARSET", "ok?"},
     };
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
         EXPECT_EQ(Convert(c.text, c.charset), c.expected) << c.charset << ": " << c.text;
+    }
 }
 
 TEST(ConvertToUtf8, HandlesTextLongerThanOneConversionChunk) {
     const std::string latin(5000, '\xe9');
     std::string expected;
-    for (int i = 0; i < 5000; ++i)
+    for (int i = 0; i < 5000; ++i) {
         expected += "\xc3\xa9";
+    }
     EXPECT_EQ(Convert(latin.c_str(), "ISO-8859-1"), expected);
 }
 

@@ -60,8 +60,9 @@ Outcome ReplaceAs(uid_t uid, const std::string &path, long size_limit = 0,
         setenv("XDG_STATE_HOME", state_home.c_str(), 1);
         if (geteuid() == 0 && uid != 0) {
             if (setgroups(0, nullptr) != 0 || setresgid(user_group, user_group, user_group) != 0 ||
-                setresuid(uid, uid, uid) != 0)
+                setresuid(uid, uid, uid) != 0) {
                 _exit(90);
+            }
         }
         if (size_limit > 0) {
             signal(SIGXFSZ, SIG_IGN);
@@ -88,8 +89,9 @@ std::vector<std::string> Others(const std::string &dir, const std::vector<std::s
     std::vector<std::string> found;
     for (const auto &entry : std::filesystem::directory_iterator(dir)) {
         const std::string name = entry.path().filename().string();
-        if (std::find(known.begin(), known.end(), name) == known.end())
+        if (std::find(known.begin(), known.end(), name) == known.end()) {
             found.push_back(name);
+        }
     }
     return found;
 }
@@ -119,8 +121,9 @@ struct Place {
 class ReplaceAsUser : public testing::Test {
   protected:
     void SetUp() override {
-        if (geteuid() != 0)
+        if (geteuid() != 0) {
             GTEST_SKIP() << "files of other users and groups need root to set up";
+        }
     }
 };
 
@@ -290,10 +293,11 @@ TEST_F(ReplaceAsUser, LeftoversOfInterruptedSavesAreRemoved) {
                                            ".g.quillane-setup~copy~Ab12Cd",
                                            ".f.quillane-setup~copy~Dir123"};
     for (const std::string &name : kept) {
-        if (name.find("Dir") != std::string::npos)
+        if (name.find("Dir") != std::string::npos) {
             std::filesystem::create_directory(place.dir + "/" + name);
-        else
+        } else {
             WriteFile(place.dir + "/" + name, "x");
+        }
         if (name.find("Root") == std::string::npos) {
             ASSERT_EQ(chown((place.dir + "/" + name).c_str(), user, user_group), 0);
         }
@@ -311,8 +315,9 @@ TEST_F(ReplaceAsUser, LeftoversOfInterruptedSavesAreRemoved) {
 // one can be written, whoever saves: both are refused, as a file this user
 // may not write is, and the old contents stay.
 TEST(ReplaceFile, AReadOnlyFileSystemIsRefused) {
-    if (geteuid() != 0)
+    if (geteuid() != 0) {
         GTEST_SKIP() << "mounting a file system needs root";
+    }
     TempDir dir;
     const std::string existing = dir / "old.cfg", fresh = dir / "new.cfg";
     // The mount lives in a mount namespace of the child alone; what the
@@ -320,25 +325,30 @@ TEST(ReplaceFile, AReadOnlyFileSystemIsRefused) {
     const int status = RunInChild([&] {
         if (unshare(CLONE_NEWNS) != 0 ||
             mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            mount("tmpfs", dir.path().c_str(), "tmpfs", 0, "size=64k,mode=0777") != 0)
+            mount("tmpfs", dir.path().c_str(), "tmpfs", 0, "size=64k,mode=0777") != 0) {
             _exit(90);
+        }
         WriteFile(existing, old_contents);
-        if (mount(nullptr, dir.path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+        if (mount(nullptr, dir.path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
             _exit(90);
+        }
         int failures = 0;
         for (const std::string &path : {existing, fresh}) {
             const ReplaceResult result = P_ReplaceFileContents(path.c_str(), new_contents);
-            if (result.outcome != ReplaceOutcome::refused || result.error != EROFS)
+            if (result.outcome != ReplaceOutcome::refused || result.error != EROFS) {
                 failures |= path == existing ? 1 : 2;
+            }
         }
-        if (ReadFile(existing) != old_contents || Exists(fresh))
+        if (ReadFile(existing) != old_contents || Exists(fresh)) {
             failures |= 4;
+        }
         _exit(failures);
     });
     // A container or chroot may forbid private mount namespaces; the
     // end-to-end disk tests skip there too.
-    if (status == 90)
+    if (status == 90) {
         GTEST_SKIP() << "no private mount namespace here: cannot mount a read-only file system";
+    }
     EXPECT_EQ(status & 1, 0) << "the existing file was not refused";
     EXPECT_EQ(status & 2, 0) << "the new file was not refused";
     EXPECT_EQ(status & 4, 0) << "the file system's contents changed";
@@ -367,16 +377,19 @@ TEST(ReplaceFile, ProgramsSavingTheSameFilesAtOnceAllSucceed) {
                 // The programs name the files in opposite orders: locked in
                 // the order given, each would hold one and wait for the other.
                 std::vector<FileReplacement> files = {{first, contents}, {second, contents}};
-                if (p == 1)
+                if (p == 1) {
                     std::swap(files[0], files[1]);
+                }
                 P_ReplaceFiles(files);
                 for (const FileReplacement &file : files) {
-                    if (file.result.outcome != ReplaceOutcome::written)
+                    if (file.result.outcome != ReplaceOutcome::written) {
                         _exit(10 + file.result.error % 100);
+                    }
                 }
                 const std::string seen = ReadFile(first);
-                if (seen.size() != contents.size() || seen.compare(0, 9, "saved by ") != 0)
+                if (seen.size() != contents.size() || seen.compare(0, 9, "saved by ") != 0) {
                     _exit(2);
+                }
                 usleep(3000);
             }
             _exit(0);
@@ -403,8 +416,9 @@ TEST(ReplaceFile, BothCopiesAreWrittenBeforeEitherIsRenamed) {
     WriteFile(second, old_contents);
     const int status = RunInChild([&] {
         P_SetSaveStageHook([](SaveStage stage) {
-            if (stage == SaveStage::copies_written)
+            if (stage == SaveStage::copies_written) {
                 raise(SIGKILL);
+            }
         });
         std::vector<FileReplacement> files = {{first, new_contents}, {second, new_contents}};
         P_ReplaceFiles(files);

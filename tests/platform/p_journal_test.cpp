@@ -27,8 +27,9 @@ const std::string new_contents = "new settings, rather longer than the old ones\
 
 SaveStage stop_at;
 void StopHere(SaveStage stage) {
-    if (stage == stop_at)
+    if (stage == stop_at) {
         raise(SIGKILL);
+    }
 }
 
 // A file with a second hard link (so that it is rewritten in place) and a
@@ -46,8 +47,9 @@ struct Linked {
         std::vector<std::string> found;
         for (const auto &entry : std::filesystem::directory_iterator(state())) {
             const std::string name = entry.path().filename().string();
-            if (name.rfind("journal-", 0) == 0)
+            if (name.rfind("journal-", 0) == 0) {
                 found.push_back(name);
+            }
         }
         return found;
     }

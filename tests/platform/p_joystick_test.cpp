@@ -37,12 +37,13 @@ std::vector<std::pair<int, int>> Drain() {
     std::vector<std::pair<int, int>> events;
     SDL_Event e;
     while (SDL_PollEvent(&e) > 0) {
-        if (e.type == SDL_KEYDOWN)
+        if (e.type == SDL_KEYDOWN) {
             events.emplace_back(e.type, e.key.keysym.sym);
-        else if (e.type == SDL_MOUSEBUTTONDOWN)
+        } else if (e.type == SDL_MOUSEBUTTONDOWN) {
             events.emplace_back(e.type, e.button.button);
-        else if (e.type == SDL_JOYBUTTONDOWN)
+        } else if (e.type == SDL_JOYBUTTONDOWN) {
             events.emplace_back(e.type, e.jbutton.button);
+        }
     }
     return events;
 }
@@ -68,8 +69,9 @@ TEST_F(JoystickLayer, SwitchingKeepsTheWaitingEventsInOrder) {
         P_SetJoystickEvents(c.on);
         EXPECT_EQ(SDL_JoystickEventState(SDL_QUERY), c.on ? SDL_ENABLE : SDL_IGNORE);
         std::vector<std::pair<int, int>> expected = keys_and_clicks;
-        if (c.joystick_kept)
+        if (c.joystick_kept) {
             expected.insert(expected.begin() + 1, {SDL_JOYBUTTONDOWN, 4});
+        }
         EXPECT_EQ(Drain(), expected) << "switched " << c.on;
     }
 }

@@ -29,12 +29,15 @@ ModeAnswer FakeList(int bpp, std::vector<ScreenMode> *modes) {
     ++questions;
     modes->clear();
     bool accepted = false;
-    for (int d : machine.depths)
+    for (int d : machine.depths) {
         accepted = accepted || d == bpp;
-    if (!accepted)
+    }
+    if (!accepted) {
         return ModeAnswer::None;
-    if (machine.any)
+    }
+    if (machine.any) {
         return ModeAnswer::Any;
+    }
     *modes = machine.modes;
     return ModeAnswer::Modes;
 }
@@ -52,11 +55,13 @@ std::vector<std::string> ModeLabels(std::string *selected = nullptr) {
     const int count = CountKind(w, &gd_radio_kind);
     for (int i = 0; i < count; ++i) {
         auto *radio = static_cast<RadioButton *>(FindKind(w, &gd_radio_kind, i));
-        if (radio->label.find('x') == std::string::npos)
+        if (radio->label.find('x') == std::string::npos) {
             continue;
+        }
         labels.push_back(radio->label);
-        if (selected != nullptr && *radio->variable == radio->value)
+        if (selected != nullptr && *radio->variable == radio->value) {
             *selected = radio->label;
+        }
     }
     return labels;
 }
@@ -86,21 +91,24 @@ TEST(DisplayModes, TheFullScreenFilter) {
         {320, 240, 0, true},  {800, 400, 0, false}, {1024, 400, 1, false}, {640, 480, 1, true},
         {639, 480, 0, false}, {640, 479, 0, false}, {1920, 1080, 1, true}, {400, 300, 0, false},
     };
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
         EXPECT_EQ(SU_FullScreenModeOffered(c.w, c.h, c.aspect), c.offered)
             << c.w << "x" << c.h << " aspect " << c.aspect;
+    }
 }
 
 TEST(DisplayModes, ColumnsAndPlacement) {
-    for (auto [n, columns] : {std::pair{0, 3}, {24, 3}, {25, 4}, {40, 4}, {41, 5}, {90, 5}})
+    for (auto [n, columns] : {std::pair{0, 3}, {24, 3}, {25, 4}, {40, 4}, {41, 5}, {90, 5}}) {
         EXPECT_EQ(SU_ModeColumns(n), columns) << n;
+    }
     struct Case {
         int rows, depths, top;
     };
     const Case cases[] = {{1, 1, 6}, {3, 1, 6},  {3, 2, 5},  {4, 1, 6},  {4, 2, 5},
                           {6, 1, 5}, {13, 1, 1}, {11, 3, 1}, {14, 1, 1}, {12, 2, 1}};
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
         EXPECT_EQ(SU_DisplayWindowTop(c.rows, c.depths), c.top) << c.rows << " " << c.depths;
+    }
 }
 
 TEST(DisplayPage, WindowedListsAndTheNearestSize) {
@@ -250,11 +258,13 @@ TEST(DisplayPage, ManyModesStayOnTheScreen) {
         for (int depths : {1, 4}) {
             for (int n : {10, 24, 30, 45, 70, 140}) {
                 std::vector<ScreenMode> modes;
-                for (int i = n; i > 0; --i)
+                for (int i = n; i > 0; --i) {
                     modes.push_back({640 + 8 * i, 480 + 4 * i});
+                }
                 std::vector<int> accepted = {32};
-                if (depths == 4)
+                if (depths == 4) {
                     accepted = {8, 16, 24, 32};
+                }
                 fullscreen = 1;
                 screen_bpp = 32;
                 Open({accepted, modes});

@@ -56,8 +56,9 @@ TEST(VideoDriver, OnlyADriverThatShowsAWindowIsApplied) {
         {"directx", true, false}, {"x1", true, false},       {"x11x", true, false},
         {"fbcon", false, false},
     };
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
         EXPECT_EQ(SU_DriverShowsAWindow(c.name, c.wayland), c.shows) << c.name << " " << c.wayland;
+    }
     EXPECT_EQ(RunInChild([] {
                   unsetenv("SDL_VIDEODRIVER");
                   M_ReplaceString(&video_driver, "dummy");

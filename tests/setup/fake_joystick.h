@@ -50,8 +50,9 @@ inline Controller *FromHandle(SDL_Joystick *handle) {
 }
 
 inline int Start() {
-    if (state.start_fails)
+    if (state.start_fails) {
         return -1;
+    }
     ++state.starts;
     state.running = true;
     return 0;
@@ -64,19 +65,22 @@ inline int Count() {
     return state.running ? static_cast<int>(state.controllers.size()) : 0;
 }
 inline SDL_Joystick *Open(int index) {
-    if (!state.running || index < 0 || index >= Count() || !state.controllers[index].can_open)
+    if (!state.running || index < 0 || index >= Count() || !state.controllers[index].can_open) {
         return nullptr;
+    }
     ++state.controllers[index].open_count;
     state.controllers[index].fresh = true;
     return reinterpret_cast<SDL_Joystick *>(static_cast<uintptr_t>(index) + 1);
 }
 inline void Close(SDL_Joystick *handle) {
-    if (Controller *c = FromHandle(handle))
+    if (Controller *c = FromHandle(handle)) {
         --c->open_count;
+    }
 }
 inline const char *Name(int index) {
-    if (index < 0 || index >= Count() || !state.controllers[index].name)
+    if (index < 0 || index >= Count() || !state.controllers[index].name) {
         return nullptr;
+    }
     return state.controllers[index].name->c_str();
 }
 inline int NumAxes(SDL_Joystick *h) {
@@ -100,15 +104,17 @@ inline Uint8 Hat(SDL_Joystick *h, int hat) {
 }
 // SDL's own switch, which also empties the event queue.
 inline int EventState(int value) {
-    if (value != SDL_QUERY)
+    if (value != SDL_QUERY) {
         state.event_state = value;
+    }
     SDL_JoystickEventState(value);
     return state.event_state;
 }
 inline void Update() {
     ++state.updates;
-    for (Controller &c : state.controllers)
+    for (Controller &c : state.controllers) {
         c.fresh = false;
+    }
 }
 
 // Presses reach SDL's queue as SDL's own would, so SDL's own reader takes
@@ -127,8 +133,9 @@ inline const JoystickOps ops = {
 inline void Press(int index, int button) {
     Controller &c = state.controllers.at(static_cast<size_t>(index));
     c.buttons.at(static_cast<size_t>(button)) = 1;
-    if (state.event_state != SDL_ENABLE || c.open_count <= 0)
+    if (state.event_state != SDL_ENABLE || c.open_count <= 0) {
         return;
+    }
     SDL_Event e{};
     e.type = SDL_JOYBUTTONDOWN;
     e.jbutton.which = static_cast<Uint8>(index);
@@ -150,8 +157,9 @@ inline void Click(int index, int button) {
 
 inline Controller MakeController(const char *name, int axes, int buttons, int hats) {
     Controller c;
-    if (name != nullptr)
+    if (name != nullptr) {
         c.name = name;
+    }
     c.axes.assign(static_cast<size_t>(axes), 0);
     c.buttons.assign(static_cast<size_t>(buttons), 0);
     c.hats.assign(static_cast<size_t>(hats), SDL_HAT_CENTERED);
@@ -182,8 +190,9 @@ inline std::string Screen() {
 }
 
 inline void CloseAllWindows() {
-    while (Window *top = GD_TopWindow())
+    while (Window *top = GD_TopWindow()) {
         GD_DismissWindow(top);
+    }
 }
 
 inline void ResetSettings() {
@@ -195,8 +204,9 @@ inline void ResetSettings() {
     joystick_x_invert = 0;
     joystick_y_invert = 0;
     joystick_strafe_invert = 0;
-    for (int i = 0; i < 11; ++i)
+    for (int i = 0; i < 11; ++i) {
         joystick_physical_buttons[i] = i;
+    }
     joyb_fire = 0;
     joyb_strafe = 1;
     joyb_use = 3;
@@ -216,8 +226,9 @@ class Fixture : public ::testing::Test {
   public:
     static void SetUpTestSuite() {
         static bool bound = false;
-        if (bound)
+        if (bound) {
             return;
+        }
         bound = true;
         static char program[] = "quillane-setup";
         static char *args[] = {program, nullptr};
@@ -240,8 +251,9 @@ class Fixture : public ::testing::Test {
         EXPECT_EQ(state.starts, state.stops) << "every start of the subsystem is stopped";
         EXPECT_EQ(P_JoystickUsers(), 0);
         EXPECT_EQ(state.event_state, SDL_IGNORE) << "joystick events are off again";
-        for (const Controller &c : state.controllers)
+        for (const Controller &c : state.controllers) {
             EXPECT_EQ(c.open_count, 0) << "every controller opened is closed";
+        }
         P_SetJoystickOps(nullptr);
     }
 };

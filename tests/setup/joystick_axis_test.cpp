@@ -201,8 +201,9 @@ TEST_F(AxisCalibration, AbortAtEveryStageKeepsTheAxis) {
         w.axis = 3;
         w.invert = 1;
         SU_CalibrateAxis(w.field, -1, nullptr);
-        if (stage >= 1)
+        if (stage >= 1) {
             Click(0, 4);
+        }
         if (stage >= 2) {
             state.controllers[0].buttons[2] = 1;
             Click(0, 4);
@@ -233,8 +234,9 @@ TEST_F(AxisCalibration, WithoutAControllerItAsksForOne) {
     };
     for (const auto &c : cases) {
         SetUp();
-        for (int i = 0; i < c.controllers; ++i)
+        for (int i = 0; i < c.controllers; ++i) {
             state.controllers.push_back(MakeController("pad", 2, 2, 0));
+        }
         state.start_fails = c.start_fails;
         joystick_index = c.index;
         AxisWindow w;

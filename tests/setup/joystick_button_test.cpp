@@ -19,15 +19,17 @@ using ButtonInput = fakejoy::Fixture;
 
 std::array<int, 11> Actions() {
     std::array<int, 11> values{};
-    for (int i = 0; i < 11; ++i)
+    for (int i = 0; i < 11; ++i) {
         values[i] = *su_virtual_buttons[i];
+    }
     return values;
 }
 
 std::array<int, 11> Mapping() {
     std::array<int, 11> values{};
-    for (int i = 0; i < 11; ++i)
+    for (int i = 0; i < 11; ++i) {
         values[i] = joystick_physical_buttons[i];
+    }
     return values;
 }
 

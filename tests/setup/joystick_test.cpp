@@ -328,10 +328,12 @@ TEST_F(JoystickPage, ListAHandsOutVirtualButtonsInListOrder) {
         SU_ApplyJoystickSettings(joystick_reset_settings);
         SU_ApplyJoystickSettings(
             SU_FindKnownController("PLAYSTATION(R)3 Controller", 4, 19, 0)->settings);
-        for (const auto &[action, expected] : c.virtuals)
+        for (const auto &[action, expected] : c.virtuals) {
             EXPECT_EQ(*actions.at(action), expected) << c.speed_before << " " << action;
-        for (int i = 0; i < 11; ++i)
+        }
+        for (int i = 0; i < 11; ++i) {
             EXPECT_EQ(joystick_physical_buttons[i], c.physical[i]) << c.speed_before << " " << i;
+        }
     }
 }
 
@@ -524,9 +526,10 @@ TEST_F(JoystickPage, TheWindowShowsItsRowsForEachGame) {
              {"Gamepad/Joystick configuration", "Controller", "Axes", "Forward/backward  AXIS #1",
               "Turn left/right   AXIS #0", "Strafe left/right (none)", "Buttons",
               "Fire/Attack       BUTTON #1  Strafe Left    (none)",
-              "Use               BUTTON #4  Strafe Right   (none)", "T=Test"})
+              "Use               BUTTON #4  Strafe Right   (none)", "T=Test"}) {
             EXPECT_NE(screen.find(text), std::string::npos) << where << ": " << text << "\n"
                                                             << screen;
+        }
         EXPECT_EQ(screen.find("Jump") != std::string::npos, c.jump) << where << "\n" << screen;
         EXPECT_EQ(screen.find("Speed") != std::string::npos, c.speed_row) << where;
         EXPECT_STREQ(GD_TopWindow()->help_page, SU_HelpAddress("setup-gamepad"));

@@ -75,11 +75,12 @@ TEST(KeyCaptureCode, ByPositionInTheTypingBlockByCharacterElsewhereOrRefused) {
         {"no evdev key codes: the character's code", '+', 27, '+', 0, POSITION, '+'},
         {"no evdev key codes: no position to fall back on", 189, X(41), 189, 0, POSITION, 0},
     };
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
         EXPECT_EQ(
             SU_CapturedKeyCode(Reported(c.sym, c.hardware_code, c.evdev), c.code, c.by_position),
             c.expected)
             << c.what;
+    }
 }
 
 TEST(KeyCaptureCode, ByPositionTwoKeysOfTheTypingBlockNeverShareACode) {
@@ -88,8 +89,9 @@ TEST(KeyCaptureCode, ByPositionTwoKeysOfTheTypingBlockNeverShareACode) {
     int place_of[256] = {};
     for (int scancode = 2; scancode <= 57; ++scancode) {
         const int code = SU_CapturedKeyCode(Reported(223, X(scancode), 1), 223, POSITION);
-        if (code == 0)
+        if (code == 0) {
             continue;
+        }
         EXPECT_EQ(place_of[code], 0) << scancode << " and " << place_of[code];
         place_of[code] = scancode;
         const int us = scancode_key_table[scancode];
@@ -107,11 +109,13 @@ TEST(KeyCaptureCode, EveryCodeItStoresReadsBackAsItself) {
         for (int hw = 0; hw < 256; ++hw) {
             for (int sym : {0, int{'+'}, 160, 189, 223, 300, 313}) {
                 const int code = SU_CapturedKeyCode(Reported(sym, hw, 1), sym, by_position);
-                if (code == 0)
+                if (code == 0) {
                     continue;
+                }
                 bool found = false;
-                for (int s = 1; s < 128; ++s)
+                for (int s = 1; s < 128; ++s) {
                     found = found || scancode_key_table[s] == code;
+                }
                 EXPECT_TRUE(found) << "sym " << sym << " hw " << hw << " code " << code;
             }
         }

@@ -122,11 +122,13 @@ TEST(MouseConflicts, EveryOtherActionWithTheButtonLosesIt) {
                         &mouseb_straferight, &mouseb_backward,  &mouseb_use,     &mouseb_jump,
                         &mouseb_prevweapon,  &mouseb_nextweapon};
     for (int *set : all) {
-        for (int *v : all)
+        for (int *v : all) {
             *v = 1;
+        }
         SU_ClearDuplicateMouseButtons(nullptr, set);
-        for (int *v : all)
+        for (int *v : all) {
             EXPECT_EQ(*v, v == set ? 1 : -1);
+        }
     }
     mouseb_use = 1;
     mouseb_strafe = 1;

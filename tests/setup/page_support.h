@@ -25,8 +25,9 @@ namespace pagetest {
 inline void Isolated(GameVariant family, const std::function<void()> &body) {
     const int status = test_support::RunInChild([&] {
         current_family = family;
-        if (GD_Start() != 1)
+        if (GD_Start() != 1) {
             _exit(3);
+        }
         gdtest::MovePointerToCell(0, 12);
         body();
         fflush(stdout);
@@ -77,17 +78,21 @@ inline std::string Screen() {
 // there is none. `skip` counts matches to pass over.
 inline Widget *FindKind(Widget *root, const WidgetKind *kind, int skip = 0) {
     std::function<Widget *(Widget *)> walk = [&](Widget *w) -> Widget * {
-        if (!GD_IsWidgetEntry(w))
+        if (!GD_IsWidgetEntry(w)) {
             return nullptr;
-        if (w->widget_kind == kind && skip-- == 0)
+        }
+        if (w->widget_kind == kind && skip-- == 0) {
             return w;
+        }
         if (w->widget_kind == &gd_table_kind || w->widget_kind == &gd_scrollpane_kind) {
-            if (w->widget_kind == &gd_scrollpane_kind)
+            if (w->widget_kind == &gd_scrollpane_kind) {
                 return walk(static_cast<ScrollPane *>(w)->content_widget);
+            }
             auto *t = static_cast<Table *>(w);
             for (Widget *e : t->cells) {
-                if (Widget *found = walk(e))
+                if (Widget *found = walk(e)) {
                     return found;
+                }
             }
         }
         return nullptr;
@@ -98,8 +103,9 @@ inline Widget *FindKind(Widget *root, const WidgetKind *kind, int skip = 0) {
 // Counts the widgets of a kind in a tree.
 inline int CountKind(Widget *root, const WidgetKind *kind) {
     int n = 0;
-    while (FindKind(root, kind, n) != nullptr)
+    while (FindKind(root, kind, n) != nullptr) {
         ++n;
+    }
     return n;
 }
 

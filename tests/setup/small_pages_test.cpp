@@ -62,17 +62,20 @@ TEST(MultiplayerPage, TheTenthRowEditsMacroZeroAndTextsStopAtWhatTheFilesHold) {
         Press(SDLK_RETURN);
         Press(SDLK_BACKSPACE);
         Press(SDLK_BACKSPACE);
-        for (int i = 0; i < 45; ++i)
+        for (int i = 0; i < 45; ++i) {
             Press(SDLK_x, 'x');
+        }
         Press(SDLK_RETURN);
         EXPECT_EQ(std::string(chat_macros[0]), std::string(40, 'x'));
         // Multi-byte characters reach the byte limit before the character one.
         GD_FocusWidget(GD_TopWindow(), first);
         Press(SDLK_RETURN);
-        for (int i = 0; i < 30; ++i)
+        for (int i = 0; i < 30; ++i) {
             Press(SDLK_BACKSPACE);
-        for (int i = 0; i < 40; ++i)
+        }
+        for (int i = 0; i < 40; ++i) {
             Press(SDLK_WORLD_73, 0x2591 /* a shade block, three bytes */);
+        }
         Press(SDLK_RETURN);
         EXPECT_LE(std::strlen(chat_macros[1]), static_cast<size_t>(M_CONFIG_STRING_MAX));
         EXPECT_EQ(std::strlen(chat_macros[1]), 96u);
@@ -149,8 +152,10 @@ TEST(KeyboardPage, RowsPerFamily) {
             EXPECT_EQ(CountKind(extra, &gd_scrollpane_kind), c.scrolled ? 1 : 0);
             bool center = false;
             for (int i = 0;
-                 auto *k = static_cast<KeyCapture *>(FindKind(extra, &su_key_capture_kind, i)); ++i)
+                 auto *k = static_cast<KeyCapture *>(FindKind(extra, &su_key_capture_kind, i));
+                 ++i) {
                 center = center || k->variable == &key_lookcenter;
+            }
             EXPECT_EQ(center, c.center_view);
             if (c.family == vorl) {
                 // The weapons header on the first row, no empty row above.
@@ -174,8 +179,9 @@ TEST(MousePage, RowsPerFamilyAndTheSpeedRange) {
             const std::string screen = pagetest::Screen();
             for (const char *text :
                  {"Enable mouse", "Allow vertical mouse movement", "Double click acts as \"use\"",
-                  "Acceleration threshold", "Fire/Attack", "Strafe on", "T=Test"})
+                  "Acceleration threshold", "Fire/Attack", "Strafe on", "T=Test"}) {
                 EXPECT_NE(screen.find(text), std::string::npos) << text;
+            }
             auto *speed = static_cast<Spinner *>(FindKind(GD_TopWindow(), &gd_spinner_kind));
             EXPECT_EQ(speed->max.i, 256);
             Button *more = static_cast<Button *>(FindKind(GD_TopWindow(), &gd_button_kind));

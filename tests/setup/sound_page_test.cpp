@@ -26,10 +26,12 @@ Dropdown *DropdownAt(int n) {
 void Choose(Dropdown *list, int index) {
     GD_FocusWidget(GD_TopWindow(), list);
     Press(SDLK_RETURN);
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 6; ++i) {
         Press(SDLK_UP);
-    for (int i = 0; i < index; ++i)
+    }
+    for (int i = 0; i < index; ++i) {
         Press(SDLK_DOWN);
+    }
     Press(SDLK_RETURN);
 }
 
@@ -191,8 +193,9 @@ TEST(SoundPage, PathsStopAtWhatTheFilesHold) {
         ASSERT_NE(selector, nullptr);
         GD_FocusWidget(GD_TopWindow(), selector);
         Press(SDLK_RETURN);
-        for (int i = 0; i < 150; ++i)
+        for (int i = 0; i < 150; ++i) {
             Press(SDLK_a, 'a');
+        }
         Press(SDLK_RETURN);
         EXPECT_EQ(std::strlen(gus_patch_path), static_cast<size_t>(M_CONFIG_STRING_MAX));
     });

@@ -14,8 +14,9 @@ namespace test_support {
 // for as long as the object lives.
 struct Args {
     explicit Args(std::vector<std::string> values) : storage(std::move(values)) {
-        for (std::string &s : storage)
+        for (std::string &s : storage) {
             pointers.push_back(s.data());
+        }
         pointers.push_back(nullptr);
         arg_count = static_cast<int>(storage.size());
         arg_list = pointers.data();

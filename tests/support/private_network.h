@@ -25,16 +25,19 @@ namespace test_support {
 // over it. Empty on success, else why not.
 inline std::string SetUpLoopback(bool broadcast_route) {
     const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    if (fd < 0)
+    if (fd < 0) {
         return std::string("socket: ") + strerror(errno);
+    }
     ifreq request{};
     std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
     std::string failure;
-    if (ioctl(fd, SIOCGIFFLAGS, &request) != 0)
+    if (ioctl(fd, SIOCGIFFLAGS, &request) != 0) {
         failure = std::string("SIOCGIFFLAGS: ") + strerror(errno);
+    }
     request.ifr_flags |= IFF_UP | IFF_RUNNING;
-    if (failure.empty() && ioctl(fd, SIOCSIFFLAGS, &request) != 0)
+    if (failure.empty() && ioctl(fd, SIOCSIFFLAGS, &request) != 0) {
         failure = std::string("SIOCSIFFLAGS: ") + strerror(errno);
+    }
     if (failure.empty() && broadcast_route) {
         rtentry route{};
         auto set = [](sockaddr *where, in_addr_t host) {
@@ -47,8 +50,9 @@ inline std::string SetUpLoopback(bool broadcast_route) {
         route.rt_flags = RTF_UP | RTF_HOST;
         char device[] = "lo";
         route.rt_dev = device;
-        if (ioctl(fd, SIOCADDRT, &route) != 0 && errno != EEXIST)
+        if (ioctl(fd, SIOCADDRT, &route) != 0 && errno != EEXIST) {
             failure = std::string("SIOCADDRT: ") + strerror(errno);
+        }
     }
     close(fd);
     return failure;
@@ -58,9 +62,10 @@ inline std::string SetUpLoopback(bool broadcast_route) {
 // broadcast route unless told otherwise). Empty on success, else the reason
 // the test must be skipped.
 inline std::string EnterNewNetwork(bool broadcast_route = true) {
-    if (unshare(CLONE_NEWNET) != 0)
+    if (unshare(CLONE_NEWNET) != 0) {
         return std::string("no private network namespace (unshare -n: ") + strerror(errno) +
                "; run as root)";
+    }
     return SetUpLoopback(broadcast_route);
 }
 
@@ -75,10 +80,12 @@ inline const std::string &EnterPrivateNetwork() {
 // can stand in for system files. Empty on success, else why not.
 inline const std::string &PrivateMounts() {
     static const std::string reason = [] {
-        if (unshare(CLONE_NEWNS) != 0)
+        if (unshare(CLONE_NEWNS) != 0) {
             return std::string("no private mount namespace: ") + strerror(errno);
-        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        }
+        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
             return std::string("making mounts private: ") + strerror(errno);
+        }
         return std::string();
     }();
     return reason;
@@ -87,10 +94,12 @@ inline const std::string &PrivateMounts() {
 // In the private mount namespace, `file` stands for `system_file` (such as
 // /etc/hosts or /etc/resolv.conf). Empty on success, else why not.
 inline std::string BindFile(const std::string &file, const char *system_file) {
-    if (const std::string &why = PrivateMounts(); !why.empty())
+    if (const std::string &why = PrivateMounts(); !why.empty()) {
         return why;
-    if (mount(file.c_str(), system_file, nullptr, MS_BIND, nullptr) != 0)
+    }
+    if (mount(file.c_str(), system_file, nullptr, MS_BIND, nullptr) != 0) {
         return std::string("bind-mounting over ") + system_file + ": " + strerror(errno);
+    }
     return "";
 }
 
@@ -105,8 +114,9 @@ class UdpSocket {
     explicit UdpSocket(const char *host = "127.0.0.1", int port = 0, bool reuse = false) {
         fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         const int on = 1;
-        if (reuse)
+        if (reuse) {
             setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+        }
         sockaddr_in local{};
         local.sin_family = AF_INET;
         local.sin_port = htons(static_cast<uint16_t>(port));
@@ -131,14 +141,16 @@ class UdpSocket {
     // One datagram if one arrives within `timeout_ms`.
     bool Receive(std::string *bytes, sockaddr_in *from, int timeout_ms) const {
         pollfd p{fd_, POLLIN, 0};
-        if (poll(&p, 1, timeout_ms) <= 0)
+        if (poll(&p, 1, timeout_ms) <= 0) {
             return false;
+        }
         std::vector<char> buffer(65536);
         socklen_t len = sizeof(*from);
         const ssize_t got = recvfrom(fd_, buffer.data(), buffer.size(), 0,
                                      reinterpret_cast<sockaddr *>(from), &len);
-        if (got < 0)
+        if (got < 0) {
             return false;
+        }
         bytes->assign(buffer.data(), static_cast<size_t>(got));
         return true;
     }
@@ -170,16 +182,18 @@ inline std::string Text(const std::string &text) {
 inline std::string ServerReply(const std::string &description, int game_running = 0,
                                int players = 0, int limit = 4, int mode = 2, int variant = 0) {
     std::string reply = U16(14) + Text("2.3.0");
-    for (int value : {game_running, players, limit, mode, variant})
+    for (int value : {game_running, players, limit, mode, variant}) {
         reply += static_cast<char>(value);
+    }
     return reply + Text(description);
 }
 
 // A master server's list: type 3 and the address texts.
 inline std::string MasterList(const std::vector<std::string> &entries) {
     std::string list = U16(3);
-    for (const std::string &entry : entries)
+    for (const std::string &entry : entries) {
         list += Text(entry);
+    }
     return list;
 }
 

@@ -23,8 +23,9 @@ class TempDir {
     TempDir() {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "quillane-test-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
+        if (mkdtemp(pattern.data()) == nullptr) {
             abort();
+        }
         path_ = pattern;
     }
     ~TempDir() {
@@ -60,18 +61,21 @@ inline void WriteFile(const std::string &path, const std::string &contents) {
 class ScopedEnv {
   public:
     ScopedEnv(const char *name, const char *value) : name_(name) {
-        if (const char *old = getenv(name))
+        if (const char *old = getenv(name)) {
             old_ = old;
-        if (value != nullptr)
+        }
+        if (value != nullptr) {
             setenv(name, value, 1);
-        else
+        } else {
             unsetenv(name);
+        }
     }
     ~ScopedEnv() {
-        if (old_)
+        if (old_) {
             setenv(name_.c_str(), old_->c_str(), 1);
-        else
+        } else {
             unsetenv(name_.c_str());
+        }
     }
     ScopedEnv(const ScopedEnv &) = delete;
     ScopedEnv &operator=(const ScopedEnv &) = delete;
@@ -102,8 +106,9 @@ inline int RunInChild(const std::function<void()> &body) {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
     }
-    if (WIFEXITED(status))
+    if (WIFEXITED(status)) {
         return WEXITSTATUS(status);
+    }
     return 128 + WTERMSIG(status);
 }
 
@@ -124,23 +129,28 @@ inline ProgramResult RunProgram(const std::string &program, const std::vector<st
     fflush(stderr);
     pid_t pid = fork();
     if (pid == 0) {
-        if (!freopen(out_path.c_str(), "w", stdout) || !freopen(err_path.c_str(), "w", stderr))
+        if (!freopen(out_path.c_str(), "w", stdout) || !freopen(err_path.c_str(), "w", stderr)) {
             _exit(127);
-        if (!freopen("/dev/null", "r", stdin))
+        }
+        if (!freopen("/dev/null", "r", stdin)) {
             _exit(127);
-        if (chdir(dir.c_str()) != 0)
+        }
+        if (chdir(dir.c_str()) != 0) {
             _exit(127);
+        }
         for (const std::string &entry : env) {
             size_t eq = entry.find('=');
-            if (eq == std::string::npos)
+            if (eq == std::string::npos) {
                 unsetenv(entry.c_str());
-            else
+            } else {
                 setenv(entry.substr(0, eq).c_str(), entry.substr(eq + 1).c_str(), 1);
+            }
         }
         std::vector<char *> argv;
         argv.push_back(const_cast<char *>(program.c_str()));
-        for (const std::string &arg : args)
+        for (const std::string &arg : args) {
             argv.push_back(const_cast<char *>(arg.c_str()));
+        }
         argv.push_back(nullptr);
         execv(program.c_str(), argv.data());
         _exit(127);

@@ -21,12 +21,14 @@ inline bool HaveXvfb() {
 inline pid_t StartXvfb(const std::vector<std::string> &options, std::string *display) {
     display->clear();
     int fds[2];
-    if (pipe(fds) != 0)
+    if (pipe(fds) != 0) {
         return -1;
+    }
     const std::string fd = std::to_string(fds[1]);
     std::vector<const char *> argv = {"Xvfb", "-displayfd", fd.c_str()};
-    for (const std::string &option : options)
+    for (const std::string &option : options) {
         argv.push_back(option.c_str());
+    }
     argv.push_back(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
@@ -41,8 +43,9 @@ inline pid_t StartXvfb(const std::vector<std::string> &options, std::string *dis
     }
     std::string number;
     char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n')
+    while (read(fds[0], &c, 1) == 1 && c != '\n') {
         number += c;
+    }
     close(fds[0]);
     if (number.empty()) {
         kill(pid, SIGTERM);
