@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
@@ -123,85 +124,79 @@ struct BitExpansion {
 };
 const BitExpansion expansion;
 
-// Where glyph row 0 of a cell goes, and the glyph's bits.
-uint8_t *glyph_target(int col, int row) {
-    const TextFont &f = *current_font;
-    return static_cast<uint8_t *>(offscreen->pixels) +
-           static_cast<size_t>(row) * f.h * offscreen->pitch + static_cast<size_t>(col) * f.w;
-}
-
-const uint8_t *glyph_bits(int ch) {
-    const TextFont &f = *current_font;
-    return f.data + static_cast<size_t>(ch) * f.h * ((f.w + 7) / 8);
-}
+// What a present draws into, read once per present rather than per cell.
+struct Canvas {
+    uint8_t *pixels;
+    size_t pitch;
+    const uint8_t *font;
+    uint32_t w;
+    uint32_t h;
+};
 
 uint64_t colour_bytes(int colour) {
     return 0x0101010101010101ull * static_cast<uint8_t>(colour);
 }
 
-// Any glyph size: rows of any width, the last byte of a row cut to the
-// pixels it holds.
-void draw_glyph(int col, int row, int ch, int fg, int bg) {
-    const TextFont &f = *current_font;
-    const uint32_t row_bytes = (f.w + 7) / 8;
-    const uint8_t *bits = glyph_bits(ch);
-    uint8_t *out = glyph_target(col, row);
-    const uint64_t fg_bytes = colour_bytes(fg);
-    const uint64_t bg_bytes = colour_bytes(bg);
-    for (uint32_t r = 0; r < f.h; ++r, out += offscreen->pitch) {
-        uint32_t done = 0;
-        for (uint32_t b = 0; b < row_bytes; ++b, done += 8) {
-            const uint64_t mask = expansion.masks[*bits++];
-            const uint64_t pixels = (fg_bytes & mask) | (bg_bytes & ~mask);
-            // The last byte of a row may hold fewer than eight pixels.
-            std::memcpy(out + done, &pixels, f.w - done < 8 ? f.w - done : 8);
+// A cell's colours as pixel words: the background's byte eight times, and
+// the bits that turn it into the ink's where a glyph's mask is set.
+struct CellColours {
+    uint64_t bg;
+    uint64_t flip;
+};
+
+// The colours of every shown attribute (background 0-7 above ink 0-15),
+// built once, so that a cell's colour words are one load.
+struct ColourTable {
+    CellColours pairs[128];
+    ColourTable() {
+        for (int attr = 0; attr < 128; ++attr) {
+            pairs[attr].bg = colour_bytes(attr >> 4);
+            pairs[attr].flip = colour_bytes(attr & 15) ^ pairs[attr].bg;
         }
     }
-}
+};
+const ColourTable colour_table;
 
-// The built-in sizes: every glyph row is written with stores whose size is
-// known here (the small font's four pixels as one 32-bit store, the normal
-// font's eight as one 64-bit store, the large font's sixteen as two).
-template <uint32_t W, uint32_t H> void draw_glyph_sized(int col, int row, int ch, int fg, int bg) {
-    constexpr uint32_t row_bytes = (W + 7) / 8;
-    const uint8_t *bits = glyph_bits(ch);
-    uint8_t *out = glyph_target(col, row);
-    const size_t pitch = offscreen->pitch;
-    const uint64_t fg_bytes = colour_bytes(fg);
-    const uint64_t bg_bytes = colour_bytes(bg);
-    for (uint32_t r = 0; r < H; ++r, out += pitch) {
-        for (uint32_t b = 0; b < row_bytes; ++b) {
-            const uint64_t mask = expansion.masks[*bits++];
-            const uint64_t pixels = (fg_bytes & mask) | (bg_bytes & ~mask);
-            if constexpr (W < 8) {
-                // Pixel order is byte order: the first W bytes hold the row.
-                static_assert(W == 4);
-                const auto four = static_cast<uint32_t>(pixels);
-                std::memcpy(out, &four, 4);
-            } else {
+// Any glyph size: rows of any width, the last byte of a row cut to the
+// pixels it holds.
+struct AnyGlyph {
+    static void draw(const Canvas &c, int col, int row, int ch, CellColours colours) {
+        const uint32_t row_bytes = (c.w + 7) / 8;
+        const uint8_t *bits = c.font + static_cast<size_t>(ch) * c.h * row_bytes;
+        uint8_t *out =
+            c.pixels + static_cast<size_t>(row) * c.h * c.pitch + static_cast<size_t>(col) * c.w;
+        for (uint32_t r = 0; r < c.h; ++r, out += c.pitch) {
+            uint32_t done = 0;
+            for (uint32_t b = 0; b < row_bytes; ++b, done += 8) {
+                const uint64_t mask = expansion.masks[*bits++];
+                const uint64_t pixels = colours.bg ^ (colours.flip & mask);
+                // The last byte of a row may hold fewer than eight pixels.
+                std::memcpy(out + done, &pixels, c.w - done < 8 ? c.w - done : 8);
+            }
+        }
+    }
+};
+
+// The normal and large fonts: every glyph row is written with stores whose
+// size is known here (the normal font's eight pixels as one 64-bit store,
+// the large font's sixteen as two), and the cell loop is built for each, so
+// that the writer is inlined into it.
+template <uint32_t W, uint32_t H> struct SizedGlyph {
+    static_assert(W % 8 == 0);
+    static void draw(const Canvas &c, int col, int row, int ch, CellColours colours) {
+        constexpr uint32_t row_bytes = (W + 7) / 8;
+        const uint8_t *bits = c.font + static_cast<size_t>(ch) * H * row_bytes;
+        uint8_t *out =
+            c.pixels + static_cast<size_t>(row) * H * c.pitch + static_cast<size_t>(col) * W;
+        const size_t pitch = c.pitch;
+        for (uint32_t r = 0; r < H; ++r, out += pitch) {
+            for (uint32_t b = 0; b < row_bytes; ++b) {
+                const uint64_t pixels = colours.bg ^ (colours.flip & expansion.masks[*bits++]);
                 std::memcpy(out + b * 8, &pixels, 8);
             }
         }
     }
-}
-
-using GlyphWriter = void (*)(int col, int row, int ch, int fg, int bg);
-
-// The writer for the current font: a sized one for the built-in fonts,
-// the general one for any other size.
-GlyphWriter glyph_writer() {
-    const TextFont &f = *current_font;
-    if (f.w == 4 && f.h == 8) {
-        return draw_glyph_sized<4, 8>;
-    }
-    if (f.w == 8 && f.h == 16) {
-        return draw_glyph_sized<8, 16>;
-    }
-    if (f.w == 16 && f.h == 32) {
-        return draw_glyph_sized<16, 32>;
-    }
-    return draw_glyph;
-}
+};
 
 // The key symbol as a plain number: SDL's events may carry values beyond its
 // own enumeration, which must not be read as the enumeration type.
@@ -432,6 +427,129 @@ void sdl_stop() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+// The small font's glyphs as pixel masks, two rows to a word (the earlier
+// row in the low half, which is the first four bytes): a row then costs
+// neither a glyph byte's expansion lookup nor colouring of its own.
+struct SmallMasks {
+    const uint8_t *font = nullptr;
+    uint64_t rows[256][4];
+    void build(const uint8_t *data) {
+        for (int ch = 0; ch < 256; ++ch) {
+            for (int r = 0; r < 4; ++r) {
+                const uint64_t upper = expansion.masks[data[ch * 8 + r * 2]] & 0xFFFFFFFFu;
+                const uint64_t lower = expansion.masks[data[ch * 8 + r * 2 + 1]] & 0xFFFFFFFFu;
+                rows[ch][r] = upper | (lower << 32);
+            }
+        }
+        font = data;
+    }
+};
+SmallMasks small_masks;
+
+// The small font (4x8): two rows coloured at once, each stored as 32 bits.
+struct SmallGlyph {
+    static void draw(const Canvas &c, int col, int row, int ch, CellColours colours) {
+        const uint64_t *masks = small_masks.rows[ch];
+        uint8_t *out =
+            c.pixels + static_cast<size_t>(row) * 8 * c.pitch + static_cast<size_t>(col) * 4;
+        const size_t pitch = c.pitch;
+        for (int r = 0; r < 4; ++r, out += 2 * pitch) {
+            const uint64_t pixels = colours.bg ^ (colours.flip & masks[r]);
+            const auto upper = static_cast<uint32_t>(pixels);
+            const auto lower = static_cast<uint32_t>(pixels >> 32);
+            std::memcpy(out, &upper, 4);
+            std::memcpy(out + pitch, &lower, 4);
+        }
+    }
+};
+
+// What a present's cell loop found: the blinking cells, the blink phase
+// they were drawn in, and the rectangle around the rendered cells (right
+// below left when nothing was rendered, and the surface was not locked).
+struct Rendered {
+    int blinking = 0;
+    bool blink_hidden = false;
+    int left = GD_COLUMNS, right = -1, top = GD_ROWS, bottom = -1;
+};
+
+// Only the cells whose look differs from what the window shows are
+// rendered. Built for each glyph writer, so that no cell pays a call.
+template <class Glyph> Rendered render_cells(const GD_Frame *frame) {
+    const TextFont &f = *current_font;
+    Canvas canvas{nullptr, static_cast<size_t>(offscreen->pitch), f.data, f.w, f.h};
+    const bool hidden = frame->blink_hidden != 0;
+    const int right = frame->right;
+    const int bottom = frame->bottom;
+    // Kept in locals, not in the frame or the result: the glyph stores
+    // might alias them, and every cell would then load them again.
+    int blinking = 0;
+    int changed_left = GD_COLUMNS, changed_right = -1, changed_top = GD_ROWS, changed_bottom = -1;
+    uint32_t rendered = 0;
+    for (int row = frame->top; row < bottom; ++row) {
+        const uint8_t *src = frame->cells + (row * GD_COLUMNS + frame->left) * 2;
+        uint16_t *seen = shown + row * GD_COLUMNS;
+        for (int col = frame->left; col < right; ++col, src += 2) {
+            const int ch = src[0];
+            // The shown attribute: background above ink, the blink bit
+            // dropped, the ink made the background in the hidden phase.
+            int attr = src[1];
+            if (attr & 0x80) {
+                ++blinking;
+                attr &= 0x7F;
+                if (hidden) {
+                    attr = (attr & 0x70) | (attr >> 4);
+                }
+            }
+            const auto look = static_cast<uint16_t>((ch << 8) | attr);
+            if (seen[col] == look) {
+                continue;
+            }
+            if (canvas.pixels == nullptr) {
+                if (SDL_MUSTLOCK(offscreen)) {
+                    SDL_LockSurface(offscreen);
+                }
+                // The pixels may move when the surface is locked.
+                canvas.pixels = static_cast<uint8_t *>(offscreen->pixels);
+            }
+            seen[col] = look;
+            Glyph::draw(canvas, col, row, ch, colour_table.pairs[attr]);
+            ++rendered;
+            changed_left = std::min(changed_left, col);
+            changed_right = std::max(changed_right, col);
+            changed_top = std::min(changed_top, row);
+            changed_bottom = row;
+        }
+    }
+    stats.cells_rendered += rendered;
+    Rendered done;
+    done.blinking = blinking;
+    done.blink_hidden = blinking > 0 && hidden;
+    done.left = changed_left;
+    done.right = changed_right;
+    done.top = changed_top;
+    done.bottom = changed_bottom;
+    return done;
+}
+
+// The cell loop for the current font: a sized writer for the built-in
+// fonts, the general one for any other size.
+Rendered render_changed(const GD_Frame *frame) {
+    const TextFont &f = *current_font;
+    if (f.w == 4 && f.h == 8) {
+        if (small_masks.font != f.data) {
+            small_masks.build(f.data);
+        }
+        return render_cells<SmallGlyph>(frame);
+    }
+    if (f.w == 8 && f.h == 16) {
+        return render_cells<SizedGlyph<8, 16>>(frame);
+    }
+    if (f.w == 16 && f.h == 32) {
+        return render_cells<SizedGlyph<16, 32>>(frame);
+    }
+    return render_cells<AnyGlyph>(frame);
+}
+
 void sdl_present(const GD_Frame *frame) {
     if (offscreen == nullptr || display == nullptr) {
         return;
@@ -447,68 +565,17 @@ void sdl_present(const GD_Frame *frame) {
         (last_full_blinking == 0 || (frame->blink_hidden != 0) == last_full_hidden)) {
         return;
     }
-    const GlyphWriter write_glyph = glyph_writer();
-
-    // Only the cells whose look differs from what the window shows are
-    // rendered, and only the rectangle around them is pushed.
-    bool blink_hidden = false;
-    bool clock_read = false;
-    int blinking = 0;
-    int ch_left = GD_COLUMNS, ch_right = -1, ch_top = GD_ROWS, ch_bottom = -1;
-    bool locked = false;
-    for (int row = top; row < bottom; ++row) {
-        const uint8_t *src = cells + (row * GD_COLUMNS + left) * 2;
-        uint16_t *seen = shown + row * GD_COLUMNS;
-        for (int col = left; col < right; ++col, src += 2) {
-            const int ch = src[0];
-            const int attr = src[1];
-            const int fg = attr & 15;
-            const int bg = (attr >> 4) & 7;
-            int shown_fg = fg;
-            if (attr & 0x80) {
-                ++blinking;
-                if (!clock_read) {
-                    blink_hidden = frame->blink_hidden != 0;
-                    clock_read = true;
-                }
-                if (blink_hidden) {
-                    shown_fg = bg;
-                }
-            }
-            const auto look = static_cast<uint16_t>((ch << 8) | (bg << 4) | shown_fg);
-            if (seen[col] == look) {
-                continue;
-            }
-            if (!locked) {
-                if (SDL_MUSTLOCK(offscreen)) {
-                    SDL_LockSurface(offscreen);
-                }
-                locked = true;
-            }
-            seen[col] = look;
-            write_glyph(col, row, ch, shown_fg, bg);
-            ++stats.cells_rendered;
-            if (col < ch_left) {
-                ch_left = col;
-            }
-            if (col > ch_right) {
-                ch_right = col;
-            }
-            if (row < ch_top) {
-                ch_top = row;
-            }
-            ch_bottom = row;
-        }
-    }
+    // Only the rectangle around the rendered cells is pushed.
+    const Rendered done = render_changed(frame);
     if (whole) {
         std::memcpy(last_full, cells, BUFFER_SIZE);
         last_full_valid = true;
-        last_full_blinking = blinking;
-        last_full_hidden = blink_hidden;
+        last_full_blinking = done.blinking;
+        last_full_hidden = done.blink_hidden;
     } else {
         last_full_valid = false;
     }
-    if (!locked) {
+    if (done.right < 0) {
         return;
     }
     if (SDL_MUSTLOCK(offscreen)) {
@@ -518,10 +585,10 @@ void sdl_present(const GD_Frame *frame) {
     const int gw = static_cast<int>(current_font->w);
     const int gh = static_cast<int>(current_font->h);
     SDL_Rect rect;
-    rect.x = static_cast<Sint16>(ch_left * gw);
-    rect.y = static_cast<Sint16>(ch_top * gh);
-    rect.w = static_cast<Uint16>((ch_right + 1 - ch_left) * gw);
-    rect.h = static_cast<Uint16>((ch_bottom + 1 - ch_top) * gh);
+    rect.x = static_cast<Sint16>(done.left * gw);
+    rect.y = static_cast<Sint16>(done.top * gh);
+    rect.w = static_cast<Uint16>((done.right + 1 - done.left) * gw);
+    rect.h = static_cast<Uint16>((done.bottom + 1 - done.top) * gh);
     SDL_Rect dest = rect;
     SDL_UpperBlit(offscreen, &rect, display, &dest);
     SDL_UpdateRects(display, 1, &rect);

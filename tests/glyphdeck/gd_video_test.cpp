@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <unistd.h>
 
 using gdtest::ToolkitTest;
@@ -210,6 +211,56 @@ TEST_F(VideoTest, RestartAfterStopDrawsEverything) {
     GD_ResetPresentStats();
     GD_PresentScreen();
     EXPECT_EQ(GD_GetPresentStats().cells_rendered, 2000u);
+}
+
+// The first window pixel that differs from the cells drawn from the font's
+// bits one pixel at a time, as "x,y", or "" when all match.
+std::string FirstWrongPixel(bool blink_hidden) {
+    const TextFont &f = GD_CurrentFont();
+    const uint32_t row_bytes = (f.w + 7) / 8;
+    const uint8_t *cells = GD_CellBuffer();
+    for (int py = 0; py < GD_ROWS * static_cast<int>(f.h); ++py) {
+        for (int px = 0; px < GD_COLUMNS * static_cast<int>(f.w); ++px) {
+            const uint8_t *cell = cells + ((py / f.h) * GD_COLUMNS + px / f.w) * 2;
+            const uint32_t x = px % f.w;
+            const uint8_t bits = f.data[(cell[0] * f.h + py % f.h) * row_bytes + x / 8];
+            const bool ink = (bits & (0x80 >> (x % 8))) != 0 && !((cell[1] & 0x80) && blink_hidden);
+            if (!Same(WindowPixel(px, py), ink ? cell[1] & 15 : (cell[1] >> 4) & 7)) {
+                return std::to_string(px) + "," + std::to_string(py);
+            }
+        }
+    }
+    return "";
+}
+
+// Every built-in font draws a whole screen of every glyph in every colour
+// pair pixel for pixel, in both blink phases and after every cell changed.
+TEST_F(VideoTest, FullScreenPresentsDrawEveryPixelInEachFont) {
+    const char *saved = std::getenv("GLYPHDECK_FONT");
+    const std::string kept = saved != nullptr ? saved : "";
+    for (const char *font : {"small", "normal", "large"}) {
+        SCOPED_TRACE(font);
+        GD_Stop();
+        setenv("GLYPHDECK_FONT", font, 1);
+        ASSERT_EQ(GD_Start(), 1);
+        for (int seed = 0; seed < 2; ++seed) {
+            for (int i = 0; i < GD_COLUMNS * GD_ROWS; ++i) {
+                SetCell(i % GD_COLUMNS, i / GD_COLUMNS, (i + seed * 7) & 255,
+                        (i * 13 + seed * 5) & 255);
+            }
+            fake_now = 250;
+            GD_PresentScreen();
+            EXPECT_EQ(FirstWrongPixel(false), "");
+            fake_now = 500;
+            GD_PresentScreen();
+            EXPECT_EQ(FirstWrongPixel(true), "");
+        }
+    }
+    if (saved != nullptr) {
+        setenv("GLYPHDECK_FONT", kept.c_str(), 1);
+    } else {
+        unsetenv("GLYPHDECK_FONT");
+    }
 }
 
 TEST_F(VideoTest, ScreenTextMapsGlyphsToUnicode) {
