@@ -48,23 +48,6 @@ std::string FinalTarget(const std::string &path) {
     return current;
 }
 
-bool ReadAll(int fd, std::string &out) {
-    char buffer[4096];
-    while (true) {
-        ssize_t n = read(fd, buffer, sizeof(buffer));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            return false;
-        }
-        if (n == 0) {
-            return true;
-        }
-        out.append(buffer, static_cast<size_t>(n));
-    }
-}
-
 // The process's file creation mask, read without changing it (setting and
 // restoring it would briefly affect every other file the process creates).
 mode_t CurrentUmask() {
@@ -379,7 +362,7 @@ ReplaceResult RewriteInPlace(Plan &plan, int state_fd, int state_error) {
         return Refused(state_error, P_NO_JOURNAL);
     }
     Journal journal;
-    if (lseek(plan.fd, 0, SEEK_SET) != 0 || !ReadAll(plan.fd, journal.old_contents)) {
+    if (lseek(plan.fd, 0, SEEK_SET) != 0 || !P_ReadAll(plan.fd, journal.old_contents)) {
         return Failed(errno);
     }
     journal.path = plan.target;
@@ -426,6 +409,27 @@ ReplaceResult RenameCopy(const Plan &plan) {
 }
 
 } // namespace
+
+bool P_ReadAll(int fd, std::string &out, size_t limit) {
+    char buffer[4096];
+    while (true) {
+        const ssize_t n = read(fd, buffer, sizeof(buffer));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return false;
+        }
+        if (n == 0) {
+            return true;
+        }
+        out.append(buffer, static_cast<size_t>(n));
+        if (out.size() > limit) {
+            errno = EFBIG;
+            return false;
+        }
+    }
+}
 
 bool P_WriteAll(int fd, const std::string &contents) {
     size_t done = 0;

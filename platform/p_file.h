@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -70,6 +71,10 @@ ReplaceResult P_ReplaceFileContents(const char *path, const std::string &content
 // only when it belongs to this user, and the new file is never reached
 // through a link. Null when the file cannot be created that way.
 FILE *P_CreatePrivateFile(const char *path);
+
+// Appends what is left to read of `fd` to `out`; false with errno on
+// failure, and with EFBIG once `out` would grow past `limit`.
+bool P_ReadAll(int fd, std::string &out, size_t limit = SIZE_MAX);
 
 // Writes all of `contents` to `fd`; false with errno on failure.
 bool P_WriteAll(int fd, const std::string &contents);

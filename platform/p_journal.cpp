@@ -35,25 +35,9 @@ unsigned long long GetNumber(const std::string &in, size_t at) {
     return value;
 }
 
+// A journal is never larger than its header and the largest contents.
 bool ReadWhole(int fd, std::string &out) {
-    char buffer[4096];
-    while (true) {
-        const ssize_t n = read(fd, buffer, sizeof(buffer));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            return false;
-        }
-        if (n == 0) {
-            return true;
-        }
-        out.append(buffer, static_cast<size_t>(n));
-        if (out.size() > max_contents + fixed_header + max_path + 8) {
-            errno = EFBIG;
-            return false;
-        }
-    }
+    return P_ReadAll(fd, out, max_contents + fixed_header + max_path + 8);
 }
 
 // Reads the journal `name` of the state directory, checked as a file: a
