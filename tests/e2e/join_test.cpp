@@ -143,6 +143,22 @@ class FakeNetwork {
             GTEST_SKIP() << why;                                                                   \
     } while (0)
 
+// Points this namespace's name lookups at 127.0.0.53 (with localhost
+// still known), through files written in `dir` and bound over the system's;
+// empty, or why that cannot be done here.
+std::string UseNameServerOn53(const test_support::TempDir &dir) {
+    test_support::WriteFile(dir / "hosts", "127.0.0.1 localhost\n");
+    test_support::WriteFile(dir / "resolv.conf", "nameserver 127.0.0.53\n");
+    for (const char *file : {"hosts", "resolv.conf"}) {
+        if (std::string why = test_support::BindFile(
+                dir / file, file == std::string("hosts") ? "/etc/hosts" : "/etc/resolv.conf");
+            !why.empty()) {
+            return why;
+        }
+    }
+    return {};
+}
+
 TEST(JoinWindow, LanSearchListsTwoServersWithPingsAndDescriptions) {
     NEED_PRIVATE_NETWORK();
     FakeNetwork net;
@@ -218,14 +234,8 @@ TEST(JoinWindow, ASilentNameServerNeverFreezesTheWindow) {
     UdpSocket silent("127.0.0.53", 53);
     ASSERT_TRUE(silent.ok());
     test_support::TempDir dir;
-    test_support::WriteFile(dir / "hosts", "127.0.0.1 localhost\n");
-    test_support::WriteFile(dir / "resolv.conf", "nameserver 127.0.0.53\n");
-    for (const char *file : {"hosts", "resolv.conf"}) {
-        if (const std::string why = test_support::BindFile(
-                dir / file, file == std::string("hosts") ? "/etc/hosts" : "/etc/resolv.conf");
-            !why.empty()) {
-            GTEST_SKIP() << why;
-        }
+    if (const std::string why = UseNameServerOn53(dir); !why.empty()) {
+        GTEST_SKIP() << why;
     }
     FakeNetwork net;
     std::vector<std::string> names;
@@ -386,14 +396,8 @@ TEST(JoinWindow, ThousandsOfSilentNamesLeaveRoomForTheServerAfterThem) {
     UdpSocket silent("127.0.0.53", 53);
     ASSERT_TRUE(silent.ok());
     test_support::TempDir dir;
-    test_support::WriteFile(dir / "hosts", "127.0.0.1 localhost\n");
-    test_support::WriteFile(dir / "resolv.conf", "nameserver 127.0.0.53\n");
-    for (const char *file : {"hosts", "resolv.conf"}) {
-        if (const std::string why = test_support::BindFile(
-                dir / file, file == std::string("hosts") ? "/etc/hosts" : "/etc/resolv.conf");
-            !why.empty()) {
-            GTEST_SKIP() << why;
-        }
+    if (const std::string why = UseNameServerOn53(dir); !why.empty()) {
+        GTEST_SKIP() << why;
     }
     FakeNetwork net;
     const std::string live = net.AddServer("127.0.0.2", ServerReply("After the names"));
