@@ -10,8 +10,18 @@
 #include <unistd.h>
 
 namespace {
-const pid_t owner = getpid();
-const std::string state_home = std::string(QUILLANE_TEST_STATE_HOME) + "/" + std::to_string(owner);
+// A test program started by another (programs saving the same files at
+// once) shares its starter's directory, so that they lock the same files.
+const char *inherited() {
+    const char *home = getenv("XDG_STATE_HOME");
+    const std::string base = QUILLANE_TEST_STATE_HOME;
+    return home != nullptr && std::string(home).rfind(base + "/", 0) == 0 ? home : nullptr;
+}
+const pid_t owner = inherited() != nullptr ? 0 : getpid();
+const std::string state_home = inherited() != nullptr
+                                   ? std::string(inherited())
+                                   : std::string(QUILLANE_TEST_STATE_HOME) + "/" +
+                                         std::to_string(owner);
 
 // Only the process that made the directory removes it: a forked child
 // that exits normally must not take it from its parent.
