@@ -33,6 +33,9 @@ void RemoveStateHome() {
 }
 
 const bool state_home_set = [] {
+    // Made here: the program makes only the last step of XDG_STATE_HOME.
+    std::error_code ignored;
+    std::filesystem::create_directories(state_home, ignored);
     setenv("XDG_STATE_HOME", state_home.c_str(), 1);
     atexit(RemoveStateHome);
     return true;
