@@ -108,39 +108,30 @@ TEST(IncludeLayers, FoldersIncludeOnlyWhatTheirRowAllows) {
 // files under one of the allowed paths (and, for a row of headers only, in no
 // header at all).
 TEST(IncludeLayers, SystemHeadersOnlyWhereTheirRowAllows) {
+    static const char sdl[] = R"(^\s*#\s*include\s*[<"]SDL)";
     struct Row {
         const char *what;
-        std::regex pattern;
+        const char *pattern; // of the include line, ignoring case
         std::vector<std::string> searched;
         std::vector<std::string> allowed; // path prefixes
         bool headers_only;                // only the headers of `searched` are checked
     };
     const std::vector<Row> rows = {
         // SDL stays behind the toolkit's back-end table.
-        {"SDL in the toolkit",
-         std::regex(R"(^\s*#\s*include\s*[<"]SDL)"),
-         {"glyphdeck"},
-         {"glyphdeck/sdl/"},
-         false},
+        {"SDL in the toolkit", sdl, {"glyphdeck"}, {"glyphdeck/sdl/"}, false},
         // The gamepad pages hold the controller's handle without SDL.
-        {"SDL in the pages' headers",
-         std::regex(R"(^\s*#\s*include\s*[<"]SDL)"),
-         {"setup"},
-         {},
-         true},
+        {"SDL in the pages' headers", sdl, {"setup"}, {}, true},
         {"Windows' headers",
-         std::regex(
-             R"(^\s*#\s*include\s*[<"](windows|winsock2|ws2tcpip|shellapi|shlobj|shlwapi|winternl)\.h[>"])",
-             std::regex::icase),
+         R"(^\s*#\s*include\s*[<"](windows|winsock2|ws2tcpip|shellapi|shlobj|shlwapi|winternl)\.h[>"])",
          all_folders,
          {"platform/"},
          false},
     };
     for (const Row &row : rows) {
+        const std::regex pattern(row.pattern, std::regex::icase);
         for (const std::string &folder : row.searched) {
             ForEachLine(folder, [&](const std::string &file, int number, const std::string &line) {
-                if ((row.headers_only && !IsHeader(file)) ||
-                    !std::regex_search(line, row.pattern)) {
+                if ((row.headers_only && !IsHeader(file)) || !std::regex_search(line, pattern)) {
                     return;
                 }
                 bool allowed = false;
