@@ -24,6 +24,7 @@ void SU_Main() {
 }
 
 void SU_InitGui() {
+    GD_OfferTerminalBackend(&gd_term_backend);
     const int configured = SU_SetVideoDriver();
     int started = GD_Start();
     // A configuration written on another system may name a driver that

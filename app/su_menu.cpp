@@ -7,7 +7,7 @@
 #include "config/m_config.h"
 #include "config/m_controls.h"
 #include "glyphdeck/glyphdeck.h"
-#include "multiplayer/launch.h"
+#include "launch/launch.h"
 #include "multiplayer/mp_config.h"
 #include "multiplayer/mp_join.h"
 #include "multiplayer/mp_options.h"

@@ -51,7 +51,7 @@ quillane_windows_left_out("X11: pixel density, display, keyboard, keyboard grab"
   glyphdeck/sdl/gd_sdl_platform.cpp platform/p_keyboard.cpp)
 quillane_windows_left_out("the browser is started with fork and xdg-open" glyphdeck/gd_desktop.cpp)
 quillane_windows_left_out("the choice of the terminal back end, which Windows has not" glyphdeck/gd_backend_choice.cpp)
-quillane_windows_left_out("the game is found with faccessat" multiplayer/launch.cpp)
+quillane_windows_left_out("the game is found with faccessat" launch/launch.cpp)
 quillane_windows_left_out("BSD sockets and the resolver" net/net_query.cpp net/net_resolve.cpp)
 quillane_windows_left_out("watches the query engine's socket descriptors, which are handles on Windows" multiplayer/mp_join.cpp)
 quillane_windows_left_out("SDL_net is not built for Windows" net/net_sdl.cpp)
@@ -63,7 +63,7 @@ quillane_windows_left_out("programs that need the units above"
 quillane_windows_left_out("the Linux program under Xvfb; the Linux install" tests/e2e/ tests/dist/)
 quillane_windows_left_out("every test program of the toolkit needs its main loop and back end"
   tests/glyphdeck/)
-quillane_windows_left_out("needs the toolkit's main loop and the game launch" tests/setup/ tests/multiplayer/)
+quillane_windows_left_out("needs the toolkit's main loop and the game launch" tests/setup/ tests/launch/ tests/multiplayer/)
 quillane_windows_left_out("tests the units above; the test helpers are POSIX (fork, wait)"
   tests/app/ tests/config/)
 quillane_windows_left_out("tests units left out above"

@@ -12,6 +12,9 @@ target_sources(glyphdeck PRIVATE
 # (not installed).
 add_executable(glyphdeck-editing-demo ${CMAKE_CURRENT_LIST_DIR}/demo/gd_editing_demo.cpp)
 target_link_libraries(glyphdeck-editing-demo PRIVATE glyphdeck)
+if(TARGET glyphdeck_term)
+  target_link_libraries(glyphdeck-editing-demo PRIVATE glyphdeck_term)
+endif()
 
 # The toolkit's tests drive the demo on an X server: build it with them. The
 # test target is made later, so the dependency is added at the end.

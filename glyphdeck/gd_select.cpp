@@ -5,11 +5,24 @@
 #include "glyphdeck/sdl/gd_sdl_platform.h"
 #if !defined(_WIN32)
 #include "glyphdeck/gd_backend_choice.h"
-#include "glyphdeck/term/gd_term.h"
 #endif
 
 #include <cstdlib>
 #include <cstring>
+
+namespace {
+
+const GD_Backend *terminal_backend = nullptr;
+
+} // namespace
+
+void GD_OfferTerminalBackend(const GD_Backend *terminal) {
+    terminal_backend = terminal;
+}
+
+bool GD_IsTerminalBackend(const GD_Backend *backend) {
+    return backend != nullptr && backend == terminal_backend;
+}
 
 // GLYPHDECK_BACKEND "terminal" asks for the terminal and "sdl" insists on
 // SDL; unnamed, the terminal where SDL could show no window and the user sits
@@ -17,8 +30,9 @@
 // back end has.
 const GD_Backend *GD_SelectBackend() {
 #if !defined(_WIN32)
-    if (GD_ChooseBackendKind(GD_BackendFactsHere()) == GD_BackendKind::Terminal) {
-        return &gd_term_backend;
+    if (terminal_backend != nullptr &&
+        GD_ChooseBackendKind(GD_BackendFactsHere()) == GD_BackendKind::Terminal) {
+        return terminal_backend;
     }
 #endif
     return &gd_sdl_backend;

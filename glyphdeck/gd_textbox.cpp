@@ -296,6 +296,13 @@ TextBox *GD_MakeIntBox(int32_t *variable, int32_t size) {
     return make_box(&gd_intbox_kind, variable, size);
 }
 
+void GD_LimitTextBoxBytes(TextBox *box, int32_t max_bytes) {
+    if (max_bytes >= 0 && box->buffer_len > max_bytes + 1) {
+        box->buffer_len = max_bytes + 1;
+        box->buffer.assign(static_cast<size_t>(box->buffer_len), '\0');
+    }
+}
+
 int32_t GD_ParseInt(const char *text) {
     const char *p = text;
     while (std::isspace(static_cast<unsigned char>(*p))) {

@@ -30,6 +30,10 @@ constexpr int32_t GD_MAX_TEXTBOX_SIZE = 65536;
 
 TextBox *GD_MakeTextBox(char **variable, int32_t size);
 TextBox *GD_MakeIntBox(int32_t *variable, int32_t size);
+// Limits what the box takes to `max_bytes` bytes of UTF-8 as well as to its
+// characters, for a caller whose store holds no more (the text typed is then
+// the text read back); a limit above the box's own room changes nothing.
+void GD_LimitTextBoxBytes(TextBox *box, int32_t max_bytes);
 
 // The number at the start of text as the standard atoi reads it (leading
 // blanks, a sign, decimal digits), saturated to the 32-bit range instead of

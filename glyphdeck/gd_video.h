@@ -44,6 +44,13 @@ const GD_Backend *GD_CurrentBackend();
 // The toolkit's one choice of back end (gd_select.cpp): GLYPHDECK_BACKEND
 // names one ("sdl" insists on SDL); otherwise SDL.
 const GD_Backend *GD_SelectBackend();
+// The terminal back end, for a program that has one. It lies in a library
+// of its own above the toolkit's (it draws through the toolkit's units), so
+// the program offers it before GD_Start: until then the choice never takes
+// a terminal. None withdraws it.
+void GD_OfferTerminalBackend(const GD_Backend *terminal);
+// Whether `backend` is the terminal back end offered.
+bool GD_IsTerminalBackend(const GD_Backend *backend);
 
 int GD_Start();
 // After GD_Start failed: one line (ending in a newline) for the user about

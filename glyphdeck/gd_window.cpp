@@ -5,9 +5,6 @@
 #include "glyphdeck/gd_label.h"
 #include "glyphdeck/gd_separator.h"
 #include "glyphdeck/gd_video.h"
-#if !defined(_WIN32)
-#include "glyphdeck/term/gd_term.h"
-#endif
 
 #include <cstdarg>
 #include <cstring>
@@ -197,10 +194,7 @@ void GD_OpenHelpPage(Window *window) {
     if (window != nullptr && window->help_page != nullptr) {
         const GD_Backend *backend = GD_CurrentBackend();
         const int opened = backend != nullptr ? backend->open_address(window->help_page) : 0;
-        bool in_terminal = false;
-#if !defined(_WIN32)
-        in_terminal = backend == &gd_term_backend;
-#endif
+        const bool in_terminal = GD_IsTerminalBackend(backend);
         // Where no browser could be reached the address is shown; in a
         // terminal always, since a browser started may be on another
         // machine than the user.

@@ -4,8 +4,8 @@
 
 #include "common/m_misc.h"
 #include "common/su_help.h"
+#include "config/m_config.h"
 #include "glyphdeck/glyphdeck.h"
-#include "setup/config_box.h"
 
 char *player_name = nullptr;
 char *chat_macros[10] = {};
@@ -55,7 +55,7 @@ void MP_OpenConfigWindow() {
     GD_SetHelpPage(window, SU_HelpAddress("setup-multi-config"));
 
     TextBox *name_box = GD_MakeTextBox(&player_name, 25);
-    SU_LimitToConfigString(name_box);
+    GD_LimitTextBoxBytes(name_box, M_CONFIG_STRING_MAX);
     GD_AppendAll(window, GD_MakeStrut(0, 1), GD_MakeRow(GD_MakeLabel("Player name:  "), name_box),
                  GD_MakeStrut(0, 1), GD_MakeSeparator("Chat macros"));
 
@@ -67,7 +67,7 @@ void MP_OpenConfigWindow() {
         Label *label = GD_MakeLabel(text);
         GD_SetLabelInk(label, PAL_BRIGHT_CYAN);
         TextBox *box = GD_MakeTextBox(&chat_macros[n % 10], 40);
-        SU_LimitToConfigString(box);
+        GD_LimitTextBoxBytes(box, M_CONFIG_STRING_MAX);
         GD_AppendAll(macros, label, box);
     }
     GD_Append(window, macros);

@@ -12,7 +12,7 @@
 #include "common/m_port.h"
 #include "common/su_help.h"
 #include "glyphdeck/glyphdeck.h"
-#include "multiplayer/launch.h"
+#include "launch/launch.h"
 #include "multiplayer/mp_options.h"
 #include "net/net_io.h"
 #include "net/net_query.h"

@@ -7,7 +7,7 @@
 #include "common/d_game.h"
 #include "common/m_port.h"
 #include "glyphdeck/glyphdeck.h"
-#include "multiplayer/launch.h"
+#include "launch/launch.h"
 
 MultiplayerOptions mp_options;
 

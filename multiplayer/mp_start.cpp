@@ -5,7 +5,7 @@
 #include "common/d_game.h"
 #include "common/su_help.h"
 #include "glyphdeck/glyphdeck.h"
-#include "multiplayer/launch.h"
+#include "launch/launch.h"
 #include "multiplayer/mp_options.h"
 
 namespace {

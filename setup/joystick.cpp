@@ -10,7 +10,7 @@
 #include "config/m_config.h"
 #include "config/m_controls.h"
 #include "glyphdeck/glyphdeck.h"
-#include "multiplayer/launch.h"
+#include "launch/launch.h"
 #include "platform/p_joystick.h"
 #include "setup/joystick_axis.h"
 #include "setup/joystick_button.h"

@@ -2,7 +2,11 @@
 // and the "Gamepad/Joystick configuration" window.
 #pragma once
 
-#include <SDL.h>
+// An open controller's handle, as the joystick operations (platform/
+// p_joystick.h) give it: declared as SDL declares it, so that the pages'
+// headers need none of SDL; only the units that call SDL include it.
+struct _SDL_Joystick;
+using SDL_Joystick = _SDL_Joystick;
 
 struct Label;
 struct Window;

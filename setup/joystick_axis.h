@@ -2,12 +2,11 @@
 // controller, and calibrates it.
 #pragma once
 
-#include <SDL.h>
-
 #include <cstddef>
 #include <vector>
 
 #include "glyphdeck/gd_widget.h"
+#include "setup/joystick.h"
 
 struct Window;
 struct Label;

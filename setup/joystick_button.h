@@ -2,9 +2,8 @@
 // one game action.
 #pragma once
 
-#include <SDL.h>
-
 #include "glyphdeck/gd_widget.h"
+#include "setup/joystick.h"
 
 struct Window;
 

@@ -8,7 +8,7 @@
 #include "config/m_config.h"
 #include "config/m_controls.h"
 #include "glyphdeck/glyphdeck.h"
-#include "multiplayer/launch.h"
+#include "launch/launch.h"
 #include "setup/joystick_button.h"
 #include "setup/key_capture.h"
 

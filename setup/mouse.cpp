@@ -5,7 +5,7 @@
 #include "config/m_config.h"
 #include "config/m_controls.h"
 #include "glyphdeck/glyphdeck.h"
-#include "multiplayer/launch.h"
+#include "launch/launch.h"
 #include "setup/mouse_capture.h"
 
 int use_mouse = 1;

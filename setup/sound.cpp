@@ -5,7 +5,6 @@
 #include "common/su_help.h"
 #include "config/m_config.h"
 #include "glyphdeck/glyphdeck.h"
-#include "setup/config_box.h"
 
 #include <cstring>
 #include <string>
@@ -149,7 +148,7 @@ void OplTypeChanged(Widget *widget, void *data) {
 void AppendPathRow(const char *label, char **variable, const char *title,
                    const char *const *types) {
     FileSelector *path = GD_MakeFileSelector(variable, 34, title, types);
-    SU_LimitToConfigString(path);
+    GD_LimitTextBoxBytes(path->editor, M_CONFIG_STRING_MAX);
     GD_AppendAll(music_panel, GD_MakeLabel(label), GD_SPAN_RIGHT, path, GD_SPAN_RIGHT);
 }
 

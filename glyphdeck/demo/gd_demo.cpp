@@ -6,6 +6,9 @@
 //   glyphdeck-demo --glyphs   the glyph table alone
 
 #include "glyphdeck/glyphdeck.h"
+#if !defined(_WIN32)
+#include "glyphdeck/term/gd_term.h"
+#endif
 
 #include <cstdio>
 #include <cstring>
@@ -156,6 +159,9 @@ int main(int argc, char **argv) {
             ticker_mode = argv[++i];
         }
     }
+#if !defined(_WIN32)
+    GD_OfferTerminalBackend(&gd_term_backend);
+#endif
     if (!GD_Start()) {
         std::fprintf(stderr, "glyphdeck-demo: cannot open the window\n");
         return 1;

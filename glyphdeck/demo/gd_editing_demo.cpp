@@ -10,6 +10,9 @@
 
 #include "glyphdeck/gd_editing.h"
 #include "glyphdeck/glyphdeck.h"
+#if !defined(_WIN32)
+#include "glyphdeck/term/gd_term.h"
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -135,6 +138,9 @@ int main(int argc, char **argv) {
     }
     player_name = dup_text("Player \xC3\xA9t\xC3\xA9");
     wad_path = dup_text("/usr/local/share/games/quillane/iwads/sarvane-registered.wad");
+#if !defined(_WIN32)
+    GD_OfferTerminalBackend(&gd_term_backend);
+#endif
     if (GD_Start() != 1) {
         std::fprintf(stderr, "glyphdeck-editing-demo: cannot start the screen\n");
         return 1;

@@ -1,6 +1,7 @@
 // The toolkit's one choice of back end: SDL unless GLYPHDECK_BACKEND names
 // another, and "sdl" insists on it.
 #include "glyphdeck/gd_video.h"
+#include "glyphdeck/gd_null_backend.h"
 #include "glyphdeck/sdl/gd_sdl.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,29 @@ TEST(BackendChoice, SdlUnlessAnotherIsNamed) {
         EXPECT_EQ(GD_SelectBackend(), &gd_sdl_backend) << (value != nullptr ? value : "(unset)");
     }
     EXPECT_STREQ(gd_sdl_backend.name, "sdl");
+}
+
+// The terminal back end lives in a library above the toolkit's: the choice
+// takes it only once a program has offered it, and then as the one asked
+// for (the null back end stands in for it here).
+TEST(BackendChoice, TheTerminalOnlyOnceOffered) {
+    BackendVariable set("terminal");
+    EXPECT_EQ(GD_SelectBackend(), &gd_sdl_backend);
+    EXPECT_FALSE(GD_IsTerminalBackend(&gd_sdl_backend));
+    EXPECT_FALSE(GD_IsTerminalBackend(nullptr));
+
+    GD_OfferTerminalBackend(&gd_null_backend);
+    EXPECT_EQ(GD_SelectBackend(), &gd_null_backend);
+    EXPECT_TRUE(GD_IsTerminalBackend(&gd_null_backend));
+    EXPECT_FALSE(GD_IsTerminalBackend(&gd_sdl_backend));
+    {
+        BackendVariable insist("sdl");
+        EXPECT_EQ(GD_SelectBackend(), &gd_sdl_backend);
+    }
+
+    GD_OfferTerminalBackend(nullptr);
+    EXPECT_EQ(GD_SelectBackend(), &gd_sdl_backend);
+    EXPECT_FALSE(GD_IsTerminalBackend(&gd_null_backend));
 }
 
 TEST(BackendChoice, TheStartUsesTheBackEndItWasGiven) {

@@ -137,6 +137,39 @@ TEST_F(TextBoxTest, SizeLimitCountsCharactersNotBytes) {
     }
 }
 
+// A byte limit below the box's room: a character that would cross it is
+// refused whole, so what is stored is never cut inside a character; a limit
+// above the room leaves the box as it was.
+TEST_F(TextBoxTest, ByteLimitRefusesWholeCharactersBeyondIt) {
+    struct Case {
+        int32_t size, max_bytes;
+        const char *typed, *stored;
+    };
+    const Case cases[] = {
+        {10, 5, "abcdefgh", "abcde"},
+        {10, 5, "\xE2\x96\x91\xE2\x96\x92", "\xE2\x96\x91"}, // the second ░ would end at byte 6
+        {10, 4,
+         "a\xE2\x96\x91"
+         "bc",
+         "a\xE2\x96\x91"},
+        {3, 100, "abcdef", "abc"},
+        {3, 0, "abc", ""},
+    };
+    for (const Case &c : cases) {
+        HeapString text;
+        CLOSE_WINDOWS_AT_END();
+        TextBox *box = GD_MakeTextBox(&text.text, c.size);
+        GD_LimitTextBoxBytes(box, c.max_bytes);
+        Show(box);
+        Press(SDLK_RETURN);
+        Type(c.typed);
+        Press(SDLK_RETURN);
+        EXPECT_EQ(std::string(text.text != nullptr ? text.text : ""), c.stored)
+            << c.size << " " << c.max_bytes << " " << c.typed;
+        gdtest::CloseAllWindows();
+    }
+}
+
 // Texts from a file or the environment that the box cannot hold whole or
 // cannot show (longer than its size, bytes that are not UTF-8) stay as they
 // are through an edit that changes nothing; an edit works on what is shown.

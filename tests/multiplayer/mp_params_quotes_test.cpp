@@ -9,7 +9,7 @@
 
 #include "app/m_response.h"
 #include "glyphdeck/gd_editing_support.h"
-#include "multiplayer/launch.h"
+#include "launch/launch.h"
 #include "multiplayer/mp_options.h"
 #include "multiplayer/mp_test_support.h"
 #include "support/test_support.h"

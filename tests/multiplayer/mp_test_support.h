@@ -8,7 +8,7 @@
 
 #include "common/d_game.h"
 #include "glyphdeck/gd_editing_support.h"
-#include "multiplayer/launch.h"
+#include "launch/launch.h"
 #include "multiplayer/mp_options.h"
 #include "support/test_support.h"
 

@@ -1,4 +1,4 @@
-#include "multiplayer/launch.h"
+#include "launch/launch.h"
 
 #include <cctype>
 #include <cerrno>

@@ -1,6 +1,6 @@
 // Running the game: the response file, the game beside the setup tool, the
 // exit status, and nothing left behind.
-#include "multiplayer/launch.h"
+#include "launch/launch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The "Test" action of the control pages: the game runs with temporary
 // copies of the current settings, and the page comes back afterwards.
-#include "multiplayer/launch.h"
+#include "launch/launch.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
