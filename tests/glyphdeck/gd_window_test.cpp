@@ -1,6 +1,10 @@
 #include "gd_test_support.h"
 
+#include "glyphdeck/gd_editing.h"
+
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 using gdtest::Attrs;
 using gdtest::Text;
@@ -365,6 +369,113 @@ TEST_F(WindowTest, MainLoopRedrawsBlinkingCellsEveryQuarterSecond) {
     // reading of this clock costs 50 ms.
     EXPECT_GE(GD_GetPresentStats().pushes, 3u);
     EXPECT_LE(GD_GetPresentStats().pushes, 9u);
+}
+
+} // namespace
+
+namespace {
+
+// The focus every present carries down to the back end, as the null back
+// end records it.
+class FocusPlaceTest : public gdtest::NullToolkitTest {
+  protected:
+    static const NullPresent &LastPresent() { return GD_NullPresents().back(); }
+    static void PressKey(int code) {
+        GD_NullQueueKey(code);
+        GD_RouteInput();
+        GD_PaintDesktop();
+    }
+};
+
+void ExpectCursor(const NullPresent &p, int x, int y) {
+    EXPECT_EQ(p.cursor_x, x);
+    EXPECT_EQ(p.cursor_y, y);
+    EXPECT_EQ(p.focus_row, y);
+}
+
+TEST_F(FocusPlaceTest, TheCursorRestsOnTheFocusedWidgetOfTheTopWindow) {
+    GD_PaintDesktop();
+    ExpectCursor(LastPresent(), -1, -1); // no window, no focus
+
+    Window *w = GD_OpenWindow("Menu");
+    GD_Append(w, GD_MakeLabel("Choose one:"));
+    Button *first = GD_MakeButton("First");
+    Button *second = GD_MakeButton("Second");
+    GD_AppendAll(w, first, second);
+    GD_PaintDesktop();
+    ExpectCursor(LastPresent(), first->x, first->y);
+    PressKey(KEY_DOWN);
+    ExpectCursor(LastPresent(), second->x, second->y);
+
+    // A window opened above takes the cursor; closing it gives it back.
+    Window *above = GD_OpenWindow("Above");
+    Button *other = GD_MakeButton("Other");
+    GD_Append(above, other);
+    GD_PaintDesktop();
+    ExpectCursor(LastPresent(), other->x, other->y);
+    EXPECT_NE(other->y, second->y);
+    GD_DismissWindow(above);
+    GD_PaintDesktop();
+    ExpectCursor(LastPresent(), second->x, second->y);
+
+    // A present with nothing painted anew keeps the cursor where it was.
+    GD_PresentDesktop();
+    ExpectCursor(LastPresent(), second->x, second->y);
+}
+
+TEST_F(FocusPlaceTest, AnInputBoxBeingEditedPutsTheCursorOnItsCaret) {
+    char *name = nullptr;
+    Window *w = GD_OpenWindow("Name");
+    TextBox *box = GD_MakeTextBox(&name, 8);
+    GD_Append(w, box);
+    GD_PaintDesktop();
+    ExpectCursor(LastPresent(), box->x, box->y); // not editing: its first cell
+    PressKey(KEY_ENTER);
+    ExpectCursor(LastPresent(), box->x, box->y);
+    for (const int c : {'a', 'b', 'c'}) {
+        PressKey(c);
+    }
+    ExpectCursor(LastPresent(), box->x + 3, box->y);
+    // At the box's limit of 8 characters the caret stays after the last.
+    for (int i = 0; i < 10; ++i) {
+        PressKey('x');
+    }
+    ExpectCursor(LastPresent(), box->x + 8, box->y);
+    PressKey(KEY_ENTER);
+    ExpectCursor(LastPresent(), box->x, box->y);
+    GD_DismissWindow(w);
+    std::free(name);
+}
+
+TEST_F(FocusPlaceTest, AWidgetScrolledOutOfViewLeavesTheCursorOnItsPane) {
+    Window *w = GD_OpenWindow("List");
+    Table *list = GD_MakeTable(1);
+    std::vector<Button *> buttons;
+    for (int i = 0; i < 12; ++i) {
+        buttons.push_back(GD_MakeButton(("Item " + std::to_string(i)).c_str()));
+        GD_Append(list, buttons.back());
+    }
+    ScrollPane *pane = GD_MakeScrollPane(20, 4, list);
+    GD_Append(w, pane);
+    GD_PaintDesktop();
+    ExpectCursor(LastPresent(), buttons[0]->x, buttons[0]->y);
+    for (int i = 0; i < 6; ++i) {
+        PressKey(KEY_DOWN);
+    }
+    // The pane follows the focus, and so does the cursor.
+    ExpectCursor(LastPresent(), buttons[6]->x, buttons[6]->y);
+    EXPECT_GE(buttons[6]->y, pane->y);
+    EXPECT_LT(buttons[6]->y, pane->y + 4);
+    // The wheel scrolls the focused item out of view: the cursor stays in
+    // the pane, on its first cell, and not on a cell the item is not drawn on.
+    for (int i = 0; i < 2; ++i) {
+        GD_NullQueueClick(GD_WHEEL_UP, pane->x + 1, pane->y + 1);
+        GD_RouteInput();
+    }
+    GD_PaintDesktop();
+    ASSERT_GE(buttons[6]->y, pane->y + 4);
+    ExpectCursor(LastPresent(), pane->x, pane->y);
+    GD_DismissWindow(w);
 }
 
 } // namespace
