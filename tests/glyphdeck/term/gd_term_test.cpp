@@ -776,22 +776,97 @@ TEST(TerminalRestore, TheRestoreEntryPointPutsTheTerminalBackOnce) {
     EXPECT_EQ(count(job.Output(), "\x1b[?1049l"), 1u);
 }
 
-TEST(TerminalStart, RefusesWhatIsNoTerminalOrADumbOne) {
-    PtyJob dumb(options("dumb"), terminal_job);
-    EXPECT_EQ(dumb.Await("failed"), "failed");
-    PtyJob unknown(options("no-such-terminal-type"), terminal_job);
-    EXPECT_EQ(unknown.Await("failed"), "failed");
-    PtyJob piped(options("xterm-256color"), [](JobLink &link) {
-        int p[2];
-        if (pipe(p) != 0) {
-            return 2;
+TEST(TerminalStart, RefusesWhatIsNoTerminalOrADumbOneAndSaysWhy) {
+    struct Case {
+        const char *term;
+        bool piped_input, piped_output;
+        const char *why;
+    };
+    const Case cases[] = {
+        {"dumb", false, false, "The terminal type \"dumb\" cannot show the terminal interface.\n"},
+        {"no-such-terminal-type", false, false,
+         "The terminal type \"no-such-terminal-type\" is not known to terminfo.\n"},
+        // A terminal type that could start a sequence of its own is shown
+        // harmless.
+        {"bad\x1b]0;x\a", false, false,
+         "The terminal type \"bad?]0;x?\" is not known to terminfo.\n"},
+        {"xterm-256color", true, false,
+         "The terminal interface needs a terminal on standard input.\n"},
+        {"xterm-256color", false, true,
+         "The terminal interface needs a terminal on standard output.\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        PtyJob job(options(c.term), [&c](JobLink &link) {
+            int p[2];
+            if (pipe(p) != 0) {
+                return 2;
+            }
+            GD_TermUseDescriptors(c.piped_input ? p[0] : 0, c.piped_output ? p[1] : 1);
+            if (gd_term_backend.start() != 0) {
+                link.Report("started");
+                return 0;
+            }
+            const char *why = GD_TermStartFailure();
+            link.Report("failed %s", why != nullptr ? why : "(none)\n");
+            return 0;
+        });
+        EXPECT_EQ(job.Await("failed") + "\n", std::string("failed ") + c.why);
+        EXPECT_TRUE(modes_equal(job.Modes(), job.InitialModes()));
+    }
+}
+
+// Where SDL cannot start (here: a video driver that does not exist) at a
+// terminal the terminal back end could use, the hint after the failure names
+// the way to ask for it; not where the terminal could not carry the screen,
+// nor where the user insisted on SDL.
+TEST(TerminalStart, AFailedSdlStartAtAUsableTerminalNamesTheTerminalBackEnd) {
+    const std::string named = "GLYPHDECK_BACKEND=terminal";
+    struct Case {
+        const char *term;
+        const char *backend; // GLYPHDECK_BACKEND, or none
+        bool hinted;
+    };
+    const Case cases[] = {
+        {"xterm-256color", nullptr, true},         {"xterm-256color", "no-such-back-end", true},
+        {"xterm-256color", "sdl", false},          {"dumb", nullptr, false},
+        {"no-such-terminal-type", nullptr, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.term) + " " + (c.backend != nullptr ? c.backend : "-"));
+        PtyJob job(options(c.term), [&c](JobLink &link) {
+            setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+            if (c.backend != nullptr) {
+                setenv("GLYPHDECK_BACKEND", c.backend, 1);
+            } else {
+                unsetenv("GLYPHDECK_BACKEND");
+            }
+            GD_TermUseDescriptors(0, 1);
+            GD_UseBackend(nullptr);
+            if (GD_Start() != 0) {
+                link.Report("started");
+                return 0;
+            }
+            const char *reason = GD_StartFailureReason();
+            const char *hint = GD_StartFailureHint();
+            std::string text = hint != nullptr ? hint : "";
+            for (char &ch : text) {
+                ch = ch == '\n' ? '|' : ch;
+            }
+            link.Report("failed %s %s", GD_CurrentBackend()->name,
+                        reason != nullptr ? "reason" : "-");
+            link.Report("hint %s", text.c_str());
+            return 0;
+        });
+        EXPECT_EQ(job.Await("failed"), "failed sdl -");
+        const std::string hint = job.Await("hint");
+        EXPECT_EQ(hint.find(named) != std::string::npos, c.hinted) << hint;
+        // One line, ending the hint.
+        if (c.hinted) {
+            EXPECT_TRUE(hint.ends_with(named + ".|")) << hint;
         }
-        GD_TermUseDescriptors(p[0], 1);
-        link.Report(gd_term_backend.start() == 0 ? "failed" : "started");
-        return 0;
-    });
-    EXPECT_EQ(piped.Await("failed"), "failed");
-    EXPECT_TRUE(modes_equal(piped.Modes(), piped.InitialModes()));
+        EXPECT_TRUE(modes_equal(job.Modes(), job.InitialModes()));
+    }
 }
 
 // ---------------------------------------------------------------- the toolkit above
