@@ -260,6 +260,21 @@ inline void UseQuittingClock() {
 
 namespace gdtest {
 
+// On the null back end: how many of the recorded presents showed a blink
+// phase other than the one before them (the first counts), which is when a
+// back end that draws only changes draws the blinking cells again.
+inline int BlinkPhasesPresented() {
+    int phases = 0;
+    int last = -1;
+    for (const NullPresent &p : GD_NullPresents()) {
+        if (p.blink_hidden != last) {
+            ++phases;
+            last = p.blink_hidden;
+        }
+    }
+    return phases;
+}
+
 // The same on the null back end, for the tests that need neither SDL's
 // event queue nor a display: input is replayed from GD_NullQueue* (the
 // helpers of gdnull), and the pointer rests at (0, 12) as in ToolkitTest.

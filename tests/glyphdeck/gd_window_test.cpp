@@ -7,12 +7,12 @@
 #include <vector>
 
 using gdtest::Attrs;
+using gdtest::NullToolkitTest;
 using gdtest::Text;
-using gdtest::ToolkitTest;
 
 namespace {
 
-class WindowTest : public ToolkitTest {};
+class WindowTest : public NullToolkitTest {};
 
 TEST_F(WindowTest, PlacementOfTheWorkedExamples) {
     Window *w = GD_OpenWindow(nullptr);
@@ -146,10 +146,10 @@ TEST_F(WindowTest, DesktopWithTwoStackedWindows) {
 TEST_F(WindowTest, HoverOnTheHelpIndicatorInvertsIt) {
     Window *w = GD_OpenWindow(nullptr);
     GD_SetHelpPage(w, "x");
-    gdtest::MovePointerToCell(75, 0);
+    gdnull::MovePointerToCell(75, 0);
     GD_PaintDesktop();
     EXPECT_EQ(Attrs(71, 0, 9), "0F 0F 0F 07 07 07 07 07 07");
-    gdtest::MovePointerToCell(70, 0);
+    gdnull::MovePointerToCell(70, 0);
     GD_PaintDesktop();
     EXPECT_EQ(Attrs(71, 0, 2), "7F 7F");
 }
@@ -170,7 +170,7 @@ TEST_F(WindowTest, EscapeReachesTheCloseActionAndClosedIsRaised) {
     closed_seen = 0;
     GD_Connect(w, "closed", OnClosed, label);
     GD_PaintDesktop();
-    gdtest::PushKey(SDLK_ESCAPE, 27);
+    GD_NullQueueKey(KEY_ESC);
     GD_RouteInput();
     EXPECT_EQ(GD_TopWindow(), nullptr);
     EXPECT_EQ(closed_seen, 1);
@@ -180,7 +180,7 @@ TEST_F(WindowTest, EscapeReachesTheCloseActionAndClosedIsRaised) {
 TEST_F(WindowTest, CloseBoxClosesTheTopWindow) {
     Window *lower = GD_OpenWindow(nullptr);
     GD_OpenWindow(nullptr);
-    gdtest::PushType(SDL_QUIT);
+    gdnull::QueueType(GD_EventType::Quit);
     GD_RouteInput();
     EXPECT_EQ(GD_TopWindow(), lower);
     EXPECT_EQ(GD_WindowCount(), 1);
@@ -202,7 +202,7 @@ TEST_F(WindowTest, EnterGoesToTheButtonNotToSelect) {
         w->action_slots[2], "pressed", [](Widget *, void *data) { ++*static_cast<int *>(data); },
         &selected);
     GD_PaintDesktop();
-    gdtest::PushKey(SDLK_RETURN, 13);
+    GD_NullQueueKey(KEY_ENTER);
     GD_RouteInput();
     EXPECT_EQ(pressed, 1);
     EXPECT_EQ(selected, 0);
@@ -240,10 +240,10 @@ TEST_F(WindowTest, ClickingSelectTakesFocusFirstThenActsAsEnter) {
     ASSERT_EQ(field->has_focus, 1);
     focus_log = 0;
     WindowAction *select = w->action_slots[2];
-    gdtest::ClickCell(select->x + 2, select->y);
+    gdnull::ClickCell(select->x + 2, select->y);
     EXPECT_EQ(focus_log, 213); // lost, regained, then Enter
     // A click outside the content and the actions is left for the desktop.
-    gdtest::MovePointerToCell(0, 24);
+    gdnull::MovePointerToCell(0, 24);
     EXPECT_EQ(GD_WindowInput(w, GD_CLICK_RIGHT), 0);
 }
 
@@ -258,7 +258,7 @@ TEST_F(WindowTest, MessageBoxIsCutAndHasOneCentredClose) {
     EXPECT_EQ(label->text_width, 255);
     Window *lines = GD_ShowMessage(nullptr, "one\n%s", "second");
     EXPECT_EQ(static_cast<Label *>(lines->cells.back())->line_count, 2);
-    gdtest::PushKey(SDLK_ESCAPE, 27);
+    GD_NullQueueKey(KEY_ESC);
     GD_RouteInput();
     EXPECT_EQ(GD_TopWindow(), w);
 }
@@ -284,7 +284,7 @@ TEST_F(WindowTest, AbortActionClosesToo) {
     GD_PutAction(w, 0, GD_MakeAbortAction(w));
     EXPECT_EQ(w->action_slots[0]->label, "Abort");
     GD_PaintDesktop();
-    gdtest::ClickCell(w->action_slots[0]->x + 1, w->action_slots[0]->y);
+    gdnull::ClickCell(w->action_slots[0]->x + 1, w->action_slots[0]->y);
     EXPECT_EQ(GD_TopWindow(), nullptr);
 }
 
@@ -321,9 +321,9 @@ void OpenAnother(Widget *, void *) {
 TEST_F(WindowTest, RunLoopEndsWhenTheLastWindowCloses) {
     Window *w = GD_OpenWindow(nullptr);
     GD_Append(w, GD_MakeCallbackButton("Open", OpenAnother, nullptr));
-    gdtest::PushKey(SDLK_RETURN, 13); // opens a second window
-    gdtest::PushKey(SDLK_ESCAPE, 27); // closes it
-    gdtest::PushType(SDL_QUIT);       // closes the first
+    GD_NullQueueKey(KEY_ENTER);            // opens a second window
+    GD_NullQueueKey(KEY_ESC);              // closes it
+    gdnull::QueueType(GD_EventType::Quit); // closes the first
     GD_RunLoop();
     EXPECT_EQ(GD_TopWindow(), nullptr);
 }
@@ -359,16 +359,17 @@ TEST_F(WindowTest, MainLoopRedrawsBlinkingCellsEveryQuarterSecond) {
     // A background value of 8 is black with the blink flag.
     GD_SetLabelInk(blinking, PAL_YELLOW);
     blinking->paper = PAL_BLACK + 8;
-    gdtest::UseQuittingClock();
-    GD_ResetPresentStats();
+    gdnull::UseQuittingClock();
+    GD_NullReset();
     GD_RunLoop(); // ends with the close request at 2 s
     EXPECT_EQ(GD_TopWindow(), nullptr);
     // The loop woke for the blinking cells (nothing else could end its
-    // waits) and pushed them again each time it saw a new phase: at most
-    // once per 250 ms, and several times in two seconds even though every
-    // reading of this clock costs 50 ms.
-    EXPECT_GE(GD_GetPresentStats().pushes, 3u);
-    EXPECT_LE(GD_GetPresentStats().pushes, 9u);
+    // waits) and presented them again each time it saw a new phase: at
+    // most once per 250 ms, and several times in two seconds even though
+    // every reading of this clock costs 50 ms.
+    const int phases = gdtest::BlinkPhasesPresented();
+    EXPECT_GE(phases, 3);
+    EXPECT_LE(phases, 9);
 }
 
 } // namespace
