@@ -1,6 +1,8 @@
-// Shared fixture and helpers of the toolkit's tests: a started toolkit on
-// SDL's dummy video driver (the SDL back end), input pushed through SDL's real event queue, and
-// the screen read back as text.
+// Shared fixtures and helpers of the toolkit's tests: a started toolkit on
+// the null back end (NullToolkitTest, input handed over through gdnull) for
+// everything above the back end, or on SDL's dummy video driver (ToolkitTest,
+// input pushed through SDL's real event queue) for what SDL itself does; the
+// screen read back as text.
 #pragma once
 
 #include "glyphdeck/gd_null_backend.h"
