@@ -728,13 +728,14 @@ bool translate(const TermInput &in, GD_InputEvent *event) {
     return false;
 }
 
-// TERM as it can be shown in one line of a message: control characters
-// become "?", and a very long value is cut.
+// TERM as it can be shown in one line of a message: anything but printable
+// ASCII (a control character could start a sequence of its own) becomes
+// "?", and a very long value is cut.
 std::string shown_term(const char *term) {
     std::string shown;
     for (const char *p = term; *p != '\0' && shown.size() < 64; ++p) {
         const auto c = static_cast<unsigned char>(*p);
-        shown += c < 0x20 || c == 0x7f ? '?' : static_cast<char>(c);
+        shown += c >= 0x20 && c < 0x7f ? static_cast<char>(c) : '?';
     }
     return shown;
 }
