@@ -3,8 +3,8 @@
 using gdedit::CountRaise;
 using gdedit::OpenBareWindow;
 using gdedit::Paint;
-using gdedit::Press;
 using gdnull::ClickCell;
+using gdnull::Press;
 using gdtest::NullToolkitTest;
 using gdtest::Text;
 

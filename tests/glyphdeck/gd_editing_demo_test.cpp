@@ -9,7 +9,7 @@
 
 namespace {
 
-using gdedit::Press;
+using gdnull::Press;
 using gdtest::NullToolkitTest;
 
 class EditingDemoTest : public NullToolkitTest {

@@ -166,16 +166,16 @@ TEST_F(EditingSoakTest, RandomKeysAndClicksKeepEveryVariableValid) {
             gdedit::Paint();
             if (!chose) {
                 click_on(targets.device);
-                gdedit::Press(KEY_DOWN);
-                gdedit::Press(KEY_ENTER);
+                gdnull::Press(KEY_DOWN);
+                gdnull::Press(KEY_ENTER);
             } else if (!named && s.name_size > 0) {
                 click_on(targets.name, 0);
-                gdedit::Type("n");
-                gdedit::Press(KEY_ENTER);
+                gdnull::Type("n");
+                gdnull::Press(KEY_ENTER);
             } else if (!numbered) {
                 click_on(targets.number, 0);
-                gdedit::Type("7");
-                gdedit::Press(KEY_ENTER);
+                gdnull::Type("7");
+                gdnull::Press(KEY_ENTER);
             } else if (!spun || !fspun) {
                 click_on(spun ? targets.fspin : targets.spin, 0);
             } else if (!toggled) {
@@ -185,19 +185,19 @@ TEST_F(EditingSoakTest, RandomKeysAndClicksKeepEveryVariableValid) {
             } else if (const int row = visible_row_check(targets); !scrolled_rows && row >= 0) {
                 click_on(targets.row_checks[row], 1);
                 for (int i = row; i < 15; ++i) {
-                    gdedit::Press(KEY_DOWN);
+                    gdnull::Press(KEY_DOWN);
                 }
-                gdedit::Press(' ');
+                gdnull::Press(' ');
             }
         } else if (kind <= 2) {
-            gdedit::Press(keys[pick(0, static_cast<int>(std::size(keys)) - 1)]);
+            gdnull::Press(keys[pick(0, static_cast<int>(std::size(keys)) - 1)]);
         } else if (kind <= 4) {
-            gdedit::Press(
+            gdnull::Press(
                 gdnull::TypedCode(static_cast<uint32_t>(typed[pick(0, sizeof typed - 2)])));
         } else if (kind == 5) {
-            gdedit::Press(gdnull::TypedCode(static_cast<uint32_t>(pick(1, 0xFFFF))));
+            gdnull::Press(gdnull::TypedCode(static_cast<uint32_t>(pick(1, 0xFFFF))));
         } else if (kind == 6) {
-            gdedit::Press(gdnull::TypedCode(static_cast<uint32_t>(pick(0xA0, 0x2600))));
+            gdnull::Press(gdnull::TypedCode(static_cast<uint32_t>(pick(0xA0, 0x2600))));
         } else {
             gdnull::ClickCell(pick(0, GD_COLUMNS - 1), pick(0, GD_ROWS - 1),
                               buttons[pick(0, static_cast<int>(std::size(buttons)) - 1)]);

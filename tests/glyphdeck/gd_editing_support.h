@@ -1,5 +1,7 @@
-// Helpers of the editing widgets' tests, on the null back end: key presses
-// and typed text routed to the top window, windows and variables.
+// Helpers of the editing widgets' tests: windows, variables, and key presses
+// and typed text pushed through SDL's real event queue and routed to the top
+// window, for the tests above the toolkit that run on SDL (the toolkit's own
+// tests hand their keys to the null back end through gdnull).
 #pragma once
 
 #include "gd_test_support.h"
@@ -12,8 +14,23 @@
 
 namespace gdedit {
 
-using gdnull::Press;
-using gdnull::Type;
+// A key symbol that the toolkit translates through its Unicode value only.
+constexpr int PLAIN_SYMBOL = SDLK_WORLD_0;
+
+// Presses and releases a key and lets the top window handle it.
+inline void Press(int sym, Uint16 unicode = 0) {
+    gdtest::PushKey(sym, unicode);
+    GD_RouteInput();
+}
+
+// Types UTF-8 text, one key press per character.
+inline void Type(const char *text) {
+    for (const char *p = text; *p != '\0';) {
+        const uint32_t cp = UTF8_Get(&p);
+        gdtest::PushKey(PLAIN_SYMBOL, static_cast<Uint16>(cp));
+        GD_RouteInput();
+    }
+}
 
 inline void Paint() {
     GD_PaintDesktop();

@@ -4,7 +4,7 @@
 
 using gdedit::OpenBareWindow;
 using gdedit::Paint;
-using gdedit::Press;
+using gdnull::Press;
 using gdtest::Attrs;
 using gdtest::NullToolkitTest;
 

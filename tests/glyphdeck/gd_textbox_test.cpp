@@ -9,9 +9,9 @@ using gdedit::CountRaise;
 using gdedit::HeapString;
 using gdedit::OpenBareWindow;
 using gdedit::Paint;
-using gdedit::Press;
-using gdedit::Type;
 using gdnull::ClickCell;
+using gdnull::Press;
+using gdnull::Type;
 using gdtest::NullToolkitTest;
 using gdtest::Text;
 

@@ -5,9 +5,9 @@
 
 using gdedit::HeapString;
 using gdedit::Paint;
-using gdedit::Press;
-using gdedit::Type;
 using gdnull::ClickCell;
+using gdnull::Press;
+using gdnull::Type;
 using gdtest::NullToolkitTest;
 
 namespace {
