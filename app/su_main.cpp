@@ -38,6 +38,9 @@ void SU_InitGui() {
         started = GD_Start();
     }
     if (!started) {
+        if (const char *why = GD_StartFailureReason()) {
+            fputs(why, stderr);
+        }
         fputs("Failed to initialize GUI\n", stderr);
         if (const char *hint = GD_StartFailureHint()) {
             fputs(hint, stderr);

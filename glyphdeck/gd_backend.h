@@ -117,4 +117,10 @@ struct GD_Backend {
     // modifier in the keyboard layout in use (a Unicode code point), or 0:
     // no character there, or a back end that cannot know places.
     unsigned (*layout_character)(int scancode);
+    // Why the last start failed, in one line, or null (also for a back end
+    // with nothing to say beyond the failure itself). May be null.
+    const char *(*start_failure)();
+    // Whether a start here would find what the back end needs, without
+    // starting it: for a hint after another back end failed. May be null.
+    int (*could_start)();
 };

@@ -32,6 +32,10 @@ int paper = 0; // background 0-15, 8-15 blinking
 
 ClipRect *clip_top = nullptr;
 
+bool focus_marked = false;
+int focus_mark_x = 0;
+int focus_mark_y = 0;
+
 uint8_t attribute() {
     return static_cast<uint8_t>(((paper & 15) << 4) | (ink & 15));
 }
@@ -107,6 +111,27 @@ void GD_SetCursor(int x, int y) {
 void GD_GetCursor(int *x, int *y) {
     *x = cursor_x;
     *y = cursor_y;
+}
+
+void GD_ClearFocusMark() {
+    focus_marked = false;
+}
+
+void GD_MarkFocus(int x, int y) {
+    if (x >= 0 && x < GD_COLUMNS && y >= 0 && y < GD_ROWS && inside_clip(x, y)) {
+        focus_marked = true;
+        focus_mark_x = x;
+        focus_mark_y = y;
+    }
+}
+
+int GD_FocusMark(int *x, int *y) {
+    if (!focus_marked) {
+        return 0;
+    }
+    *x = focus_mark_x;
+    *y = focus_mark_y;
+    return 1;
 }
 
 void GD_SetInk(int colour) {

@@ -22,6 +22,18 @@ extern const uint32_t gd_cp437_map[128];
 
 void GD_SetCursor(int x, int y);
 void GD_GetCursor(int *x, int *y);
+
+// The focus mark: the cell a painting says the terminal's text cursor should
+// rest on after the next present, so that a screen reader following that
+// cursor reads the focused item. Painting a focused widget marks its first
+// cell, and a widget with a caret marks the caret's cell inside it; the last
+// mark of a painting holds, so the focused leaf, painted inside its focused
+// containers, wins over them. A cell outside the clip area (a widget
+// scrolled out of view) is not marked.
+void GD_ClearFocusMark();
+void GD_MarkFocus(int x, int y);
+// 1 with the marked cell since the last clear, else 0.
+int GD_FocusMark(int *x, int *y);
 void GD_SetInk(int colour);
 void GD_SetPaper(int colour, int blink);
 void GD_StoreColours(ColourPair *pair);

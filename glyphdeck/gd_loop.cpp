@@ -140,7 +140,7 @@ void GD_RunLoop() {
             paint_due = false;
             GD_PaintDesktop();
         } else {
-            GD_PresentScreen();
+            GD_PresentDesktop();
         }
         if (ticker != nullptr) {
             wait_for_ticker();

@@ -143,6 +143,8 @@ const GD_Backend gd_null_backend = {
     null_pointer,
     null_clock,
     null_layout_character,
+    nullptr,
+    nullptr,
 };
 
 void GD_NullQueueEvent(const GD_InputEvent &event) {

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -38,6 +39,29 @@ const GD_Backend *GD_SelectBackend() {
     return &gd_sdl_backend;
 }
 
+const char *GD_StartFailureReason() {
+    const GD_Backend *backend = GD_CurrentBackend();
+    if (backend == nullptr || backend->start_failure == nullptr) {
+        return nullptr;
+    }
+    return backend->start_failure();
+}
+
+// SDL's own hint; and where SDL could not start but the user sits at a
+// terminal that could show the screen, the way to ask for it (unless the
+// user insisted on SDL).
 const char *GD_StartFailureHint() {
-    return GD_CurrentBackend() == &gd_sdl_backend ? GD_PlatformStartHint() : nullptr;
+    if (GD_CurrentBackend() != &gd_sdl_backend) {
+        return nullptr;
+    }
+    static std::string hint;
+    const char *platform = GD_PlatformStartHint();
+    hint = platform != nullptr ? platform : "";
+    const char *named = std::getenv("GLYPHDECK_BACKEND");
+    if ((named == nullptr || std::strcmp(named, "sdl") != 0) && terminal_backend != nullptr &&
+        terminal_backend->could_start != nullptr && terminal_backend->could_start() == 1) {
+        hint += "This terminal can show the program instead: start it with "
+                "GLYPHDECK_BACKEND=terminal.\n";
+    }
+    return hint.empty() ? nullptr : hint.c_str();
 }

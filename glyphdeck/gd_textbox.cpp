@@ -202,6 +202,12 @@ void textbox_draw(Widget *widget) {
         GD_PrintUTF8Clipped(buf);
         count = n;
     }
+    if (active) {
+        // The caret, or the box's last cell where the text fills the box.
+        int cx, cy;
+        GD_GetCursor(&cx, &cy);
+        GD_MarkFocus(count < w ? cx : cx - 1, cy);
+    }
     if (active && count < w) {
         ColourPair field;
         GD_StoreColours(&field);

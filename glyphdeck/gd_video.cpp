@@ -111,7 +111,7 @@ int GD_ScreenBlinks() {
     return blink_any ? 1 : 0;
 }
 
-void GD_PresentArea(int x, int y, int w, int h) {
+void GD_PresentArea(int x, int y, int w, int h, const GD_FocusPlace &focus) {
     if (!cells || backend == nullptr) {
         return;
     }
@@ -124,9 +124,9 @@ void GD_PresentArea(int x, int y, int w, int h) {
     frame.bottom = clamp(y + h, GD_ROWS);
     // The clock is read only where some cell blinks.
     frame.blink_hidden = GD_ScreenBlinks() != 0 ? blink_phase_hidden() : 0;
-    frame.cursor_x = -1;
-    frame.cursor_y = -1;
-    frame.focus_row = -1;
+    frame.cursor_x = focus.cursor_x;
+    frame.cursor_y = focus.cursor_y;
+    frame.focus_row = focus.row;
     backend->present(&frame);
     if (dump_path != nullptr &&
         (dumped.empty() || std::memcmp(dumped.data(), cells.get(), BUFFER_SIZE) != 0)) {
@@ -135,8 +135,8 @@ void GD_PresentArea(int x, int y, int w, int h) {
     }
 }
 
-void GD_PresentScreen() {
-    GD_PresentArea(0, 0, GD_COLUMNS, GD_ROWS);
+void GD_PresentScreen(const GD_FocusPlace &focus) {
+    GD_PresentArea(0, 0, GD_COLUMNS, GD_ROWS, focus);
 }
 
 uint32_t GD_GlyphCodePoint(int c) {

@@ -53,8 +53,13 @@ void GD_OfferTerminalBackend(const GD_Backend *terminal);
 bool GD_IsTerminalBackend(const GD_Backend *backend);
 
 int GD_Start();
-// After GD_Start failed: one line (ending in a newline) for the user about
-// what is missing, or none.
+// After GD_Start failed: one line (ending in a newline) saying why the back
+// end could not start, to stand before the program's own failure message;
+// or none (SDL says what is missing in the hint below instead).
+const char *GD_StartFailureReason();
+// After GD_Start failed: lines (each ending in a newline) for the user about
+// what is missing and what else could work, to follow the failure message;
+// or none.
 const char *GD_StartFailureHint();
 void GD_Stop();
 // The cells, for writing: take the pointer afresh for each pass of drawing,
@@ -63,8 +68,16 @@ uint8_t *GD_CellBuffer();
 // 1 if any cell has its blink bit set. The answer is kept until the cell
 // buffer is next handed out, so that a loop that only waits costs no scan.
 int GD_ScreenBlinks();
-void GD_PresentArea(int x, int y, int w, int h);
-void GD_PresentScreen();
+// What a present tells the back end of the focus, from the window layer:
+// the cell the text cursor rests on afterwards and the row a view shorter
+// than the screen keeps in sight; -1 for none.
+struct GD_FocusPlace {
+    int cursor_x = -1;
+    int cursor_y = -1;
+    int row = -1;
+};
+void GD_PresentArea(int x, int y, int w, int h, const GD_FocusPlace &focus = {});
+void GD_PresentScreen(const GD_FocusPlace &focus = {});
 
 // The millisecond clock used for blinking and waiting: the back end's (a
 // monotonic clock before the first start). A test may install its own (none

@@ -70,6 +70,9 @@ void GD_Paint(Widget *widget) {
     ColourPair saved;
     GD_StoreColours(&saved);
     GD_SetCursor(widget->x, widget->y);
+    if (widget->has_focus) {
+        GD_MarkFocus(widget->x, widget->y);
+    }
     widget->widget_kind->draw(widget);
     GD_LoadColours(&saved);
 }

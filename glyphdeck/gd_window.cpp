@@ -14,6 +14,8 @@ namespace {
 Window *window_stack[GD_MAX_WINDOWS];
 int window_count = 0;
 std::optional<std::string> desktop_title;
+// Where the last painting left the focus, for the presents until the next.
+GD_FocusPlace painted_focus;
 
 int lower_key(int key) {
     return key >= 'A' && key <= 'Z' ? key + ('a' - 'A') : key;
@@ -472,10 +474,22 @@ void GD_PaintDesktop() {
         GD_PrintClipped("=Help ");
     }
 
+    // Only the top window's widgets have the focus: what they mark is where
+    // the cursor goes.
+    GD_ClearFocusMark();
     for (int i = 0; i < window_count; ++i) {
         GD_PaintWindow(window_stack[i]);
     }
-    GD_PresentScreen();
+    painted_focus = GD_FocusPlace{};
+    int fx, fy;
+    if (GD_FocusMark(&fx, &fy)) {
+        painted_focus = GD_FocusPlace{fx, fy, fy};
+    }
+    GD_PresentScreen(painted_focus);
+}
+
+void GD_PresentDesktop() {
+    GD_PresentScreen(painted_focus);
 }
 
 void GD_DesktopInput(int key) {

@@ -76,5 +76,10 @@ Window *GD_TopWindow();
 // bottom (0) upwards; none past the top.
 int GD_WindowCount();
 Window *GD_WindowAt(int index);
+// Paints the desktop and every window, and presents the screen with the
+// text cursor on the top window's focused widget.
 void GD_PaintDesktop();
+// Presents the screen as the last painting left it, the cursor where that
+// painting put it: for a loop that has nothing new to paint.
+void GD_PresentDesktop();
 void GD_DesktopInput(int key);

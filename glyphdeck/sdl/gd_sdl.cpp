@@ -737,6 +737,8 @@ const GD_Backend gd_sdl_backend = {
     pointer_cell,
     SDL_GetTicks,
     GD_PlatformLayoutCharacter,
+    nullptr,
+    nullptr,
 };
 
 const PresentStats &GD_GetPresentStats() {

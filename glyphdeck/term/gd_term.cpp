@@ -63,6 +63,8 @@ struct Pen {
 // prepared before the handlers were installed.
 int input_fd = 0;
 int output_fd = 1;
+// Why the last start failed, one line; empty after a start that worked.
+std::string start_failure;
 volatile sig_atomic_t started = 0;
 volatile sig_atomic_t modes_active = 0;
 volatile sig_atomic_t resized = 0;
@@ -726,24 +728,59 @@ bool translate(const TermInput &in, GD_InputEvent *event) {
     return false;
 }
 
+// TERM as it can be shown in one line of a message: anything but printable
+// ASCII (a control character could start a sequence of its own) becomes
+// "?", and a very long value is cut.
+std::string shown_term(const char *term) {
+    std::string shown;
+    for (const char *p = term; *p != '\0' && shown.size() < 64; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        shown += c >= 0x20 && c < 0x7f ? static_cast<char>(c) : '?';
+    }
+    return shown;
+}
+
+// Whether the terminal can carry the screen: an empty answer when it can,
+// with its terminfo entry loaded (and its modes saved); otherwise one line
+// saying why not, with nothing loaded.
+std::string check_terminal() {
+    if (!isatty(input_fd) || tcgetattr(input_fd, &saved_modes) != 0) {
+        return "The terminal interface needs a terminal on standard input.\n";
+    }
+    if (!isatty(output_fd)) {
+        return "The terminal interface needs a terminal on standard output.\n";
+    }
+    const char *term = std::getenv("TERM");
+    if (term == nullptr || *term == '\0') {
+        return "The terminal interface needs the terminal's type: TERM is not set.\n";
+    }
+    if (std::strcmp(term, "dumb") == 0) {
+        return "The terminal type \"dumb\" cannot show the terminal interface.\n";
+    }
+    if (!TI_Load(output_fd)) {
+        return "The terminal type \"" + shown_term(term) + "\" is not known to terminfo.\n";
+    }
+    // A terminal whose cursor cannot be placed, or that prints on paper.
+    if (TI_String("cup") == nullptr || TI_Flag("hc")) {
+        TI_Unload();
+        return "The terminal type \"" + shown_term(term) +
+               "\" cannot place the cursor, as the terminal interface needs.\n";
+    }
+    return {};
+}
+
 int term_start() {
     if (started) {
         return 1;
     }
-    const char *term = std::getenv("TERM");
-    if (term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0 || !isatty(input_fd) ||
-        !isatty(output_fd) || tcgetattr(input_fd, &saved_modes) != 0) {
-        return 0;
-    }
-    if (!TI_Load(output_fd)) {
+    start_failure = check_terminal();
+    if (!start_failure.empty()) {
         return 0;
     }
     read_capabilities();
-    if (caps.cup == nullptr || TI_Flag("hc")) {
-        TI_Unload();
-        return 0;
-    }
     if (pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        start_failure =
+            std::string("The terminal could not be used: ") + std::strerror(errno) + ".\n";
         TI_Unload();
         return 0;
     }
@@ -943,6 +980,10 @@ unsigned term_layout_character(int) {
     return 0;
 }
 
+int term_could_start() {
+    return GD_TermCouldStart() ? 1 : 0;
+}
+
 } // namespace
 
 const GD_Backend gd_term_backend = {
@@ -959,6 +1000,8 @@ const GD_Backend gd_term_backend = {
     term_pointer,
     term_clock,
     term_layout_character,
+    GD_TermStartFailure,
+    term_could_start,
 };
 
 void GD_TermUseDescriptors(int in, int out_descriptor) {
@@ -973,6 +1016,21 @@ void GD_TermRestore() {
     modes_active = 0;
     write_all(output_fd, restore_bytes, restore_length);
     tcsetattr(input_fd, TCSADRAIN, &saved_modes);
+}
+
+const char *GD_TermStartFailure() {
+    return start_failure.empty() ? nullptr : start_failure.c_str();
+}
+
+bool GD_TermCouldStart() {
+    if (started) {
+        return true;
+    }
+    if (!check_terminal().empty()) {
+        return false;
+    }
+    TI_Unload();
+    return true;
 }
 
 bool GD_TermRunning() {

@@ -18,6 +18,13 @@ void GD_TermUseDescriptors(int input_fd, int output_fd);
 // nothing while the terminal is not in the back end's modes.
 void GD_TermRestore();
 
+// After a start that failed: one line (ending in a newline) saying why the
+// terminal could not carry the screen; none after one that worked.
+const char *GD_TermStartFailure();
+// Whether a start would find a terminal it can use (the descriptors in use,
+// TERM and its terminfo entry), without taking the terminal.
+bool GD_TermCouldStart();
+
 // Whether the terminal back end is running (started and not stopped): the
 // one question the layers above ask where a terminal needs another answer
 // than a window (no window icon, no keyboard grab, no display modes).

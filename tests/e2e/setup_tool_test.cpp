@@ -201,4 +201,25 @@ TEST(Failures, FatalStartUpErrorsEndWithStatus255) {
     }
 }
 
+// The terminal asked for where there is none: why, in one line before the
+// failure; and no hint of the terminal back end where SDL fails off one.
+TEST(Failures, TheTerminalAskedForWithoutOneSaysWhyFirst) {
+    {
+        Session s;
+        s.SetEnv("GLYPHDECK_BACKEND=terminal");
+        s.Start({"-game", "vorl"});
+        EXPECT_EQ(s.Wait(), 255);
+        EXPECT_EQ(s.Err(), "The terminal interface needs a terminal on standard input.\n"
+                           "Failed to initialize GUI\n");
+    }
+    {
+        Session s;
+        s.SetEnv("GLYPHDECK_BACKEND=sdl");
+        s.SetEnv("SDL_VIDEODRIVER=no-such-driver");
+        s.Start({"-game", "vorl"});
+        EXPECT_EQ(s.Wait(), 255);
+        EXPECT_EQ(s.Err(), "Failed to initialize GUI\n");
+    }
+}
+
 } // namespace

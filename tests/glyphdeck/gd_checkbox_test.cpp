@@ -3,14 +3,14 @@
 using gdedit::CountRaise;
 using gdedit::OpenBareWindow;
 using gdedit::Paint;
-using gdedit::Press;
-using gdtest::ClickCell;
+using gdnull::ClickCell;
+using gdnull::Press;
+using gdtest::NullToolkitTest;
 using gdtest::Text;
-using gdtest::ToolkitTest;
 
 namespace {
 
-class CheckBoxTest : public ToolkitTest {};
+class CheckBoxTest : public NullToolkitTest {};
 
 TEST_F(CheckBoxTest, ToggleStoresZeroThenOneWhateverTheOldValue) {
     int32_t value = 5;
@@ -21,18 +21,18 @@ TEST_F(CheckBoxTest, ToggleStoresZeroThenOneWhateverTheOldValue) {
     GD_Append(window, box);
     Paint();
     EXPECT_EQ(Text(10, 5, 10), "(•) Sound ");
-    Press(SDLK_SPACE, ' ');
+    Press(' ');
     EXPECT_EQ(value, 0);
     Paint();
     EXPECT_EQ(Text(10, 5, 10), "( ) Sound ");
-    Press(SDLK_RETURN);
+    Press(KEY_ENTER);
     EXPECT_EQ(value, 1);
     ClickCell(14, 5);
     EXPECT_EQ(value, 0);
     EXPECT_EQ(changes, 3);
-    ClickCell(14, 5, SDL_BUTTON_RIGHT);
-    ClickCell(14, 5, SDL_BUTTON_MIDDLE);
-    Press(SDLK_WORLD_0, 'x');
+    ClickCell(14, 5, GD_CLICK_RIGHT);
+    ClickCell(14, 5, GD_CLICK_MIDDLE);
+    Press('x');
     EXPECT_EQ(value, 0);
     EXPECT_EQ(changes, 3);
 }
@@ -43,7 +43,7 @@ TEST_F(CheckBoxTest, InvertedBoxIsCheckedForZero) {
     GD_Append(window, GD_MakeInvertedCheckBox("Vertical", &value));
     Paint();
     EXPECT_EQ(Text(10, 5, 4), "(•) ");
-    Press(SDLK_SPACE, ' ');
+    Press(' ');
     EXPECT_EQ(value, 1);
     Paint();
     EXPECT_EQ(Text(10, 5, 4), "( ) ");

@@ -3,16 +3,16 @@
 using gdedit::CountRaise;
 using gdedit::OpenBareWindow;
 using gdedit::Paint;
-using gdedit::Press;
-using gdtest::ClickCell;
+using gdnull::ClickCell;
+using gdnull::Press;
+using gdtest::NullToolkitTest;
 using gdtest::Text;
-using gdtest::ToolkitTest;
 
 namespace {
 
 const char *const entries[] = {"Zero", "One", "Two", "Three", "Four", "Five", "Six", "Seventh"};
 
-class DropdownTest : public ToolkitTest {
+class DropdownTest : public NullToolkitTest {
   protected:
     int32_t value = 0;
     int changes = 0;
@@ -60,7 +60,7 @@ class DropdownPlacementTest : public DropdownTest,
 TEST_P(DropdownPlacementTest, FrameRowAndChosenEntryOnTheListsRow) {
     const Placement p = GetParam();
     Place(p.row, p.n, p.initial);
-    Press(SDLK_RETURN);
+    Press(KEY_ENTER);
     Window *popup = Popup();
     ASSERT_NE(popup, nullptr);
     Paint();
@@ -74,7 +74,7 @@ TEST_P(DropdownPlacementTest, FrameRowAndChosenEntryOnTheListsRow) {
     }
     // Enter picks the entry under the cursor: the current one, or the first
     // when the variable names none.
-    Press(SDLK_RETURN);
+    Press(KEY_ENTER);
     EXPECT_EQ(Popup(), nullptr);
     EXPECT_EQ(value, p.initial >= 0 && p.initial < p.n ? p.initial : 0);
     EXPECT_EQ(changes, 1);
@@ -91,10 +91,10 @@ INSTANTIATE_TEST_SUITE_P(Rows, DropdownPlacementTest,
 
 TEST_F(DropdownTest, ChoosingWithKeysAndClicks) {
     Place(10, 8, 3);
-    Press(SDLK_RETURN);
+    Press(KEY_ENTER);
     Paint();
-    Press(SDLK_DOWN);
-    Press(SDLK_RETURN);
+    Press(KEY_DOWN);
+    Press(KEY_ENTER);
     EXPECT_EQ(value, 4);
     EXPECT_EQ(changes, 1);
     Paint();
@@ -117,10 +117,10 @@ TEST_F(DropdownTest, ChoosingWithKeysAndClicks) {
 
 TEST_F(DropdownTest, EscapeClosesWithoutTouchingTheVariable) {
     Place(10, 8, 3);
-    Press(SDLK_RETURN);
+    Press(KEY_ENTER);
     Paint();
-    Press(SDLK_DOWN);
-    Press(SDLK_ESCAPE);
+    Press(KEY_DOWN);
+    Press(KEY_ESC);
     EXPECT_EQ(Popup(), nullptr);
     EXPECT_EQ(value, 3);
     EXPECT_EQ(changes, 0);
@@ -152,7 +152,7 @@ TEST_F(DropdownTest, ClicksOutsideCloseWithInclusiveFarEdges) {
         ClickCell(12, 10);
         ASSERT_NE(Popup(), nullptr);
         Paint();
-        ClickCell(cell.first, cell.second, SDL_BUTTON_RIGHT);
+        ClickCell(cell.first, cell.second, GD_CLICK_RIGHT);
         EXPECT_EQ(Popup(), nullptr) << cell.first << "," << cell.second;
     }
     EXPECT_EQ(value, 3);

@@ -7,8 +7,7 @@
 #include <random>
 #include <string>
 
-using gdedit::PLAIN_SYMBOL;
-using gdtest::ToolkitTest;
+using gdtest::NullToolkitTest;
 
 namespace {
 
@@ -77,7 +76,7 @@ void open_windows(Settings &s, Targets &targets, std::mt19937 &rng) {
 
 // A click in the middle of a widget, once the screen shows it.
 void click_on(const Widget *w, int column = -1) {
-    gdtest::ClickCell(column >= 0 ? w->x + column : w->x + w->w / 2, w->y);
+    gdnull::ClickCell(column >= 0 ? w->x + column : w->x + w->w / 2, w->y);
 }
 
 // A check box of the pane's rows that its view shows, if any.
@@ -129,20 +128,18 @@ void check(const Settings &s) {
     check_text(s.path, GD_FILE_PATH_LIMIT, "path");
 }
 
-class EditingSoakTest : public ToolkitTest {};
+class EditingSoakTest : public NullToolkitTest {};
 
 TEST_F(EditingSoakTest, RandomKeysAndClicksKeepEveryVariableValid) {
     const unsigned seed = gdtest::SoakSeed(20261220);
     SCOPED_TRACE("GD_SOAK_SEED=" + std::to_string(seed));
     std::mt19937 rng(seed);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    static const int keys[] = {SDLK_RETURN,   SDLK_ESCAPE,    SDLK_LEFT,   SDLK_RIGHT,
-                               SDLK_UP,       SDLK_DOWN,      SDLK_TAB,    SDLK_PAGEUP,
-                               SDLK_PAGEDOWN, SDLK_BACKSPACE, SDLK_DELETE, SDLK_F1};
+    static const int keys[] = {KEY_ENTER, KEY_ESC,  KEY_LEFT, KEY_RIGHT, KEY_UP,  KEY_DOWN,
+                               KEY_TAB,   KEY_PGUP, KEY_PGDN, KEY_BKSP,  KEY_DEL, KEY_F1};
     static const char typed[] = " -.0123456789x7";
-    static const int buttons[] = {SDL_BUTTON_LEFT,     SDL_BUTTON_LEFT,   SDL_BUTTON_LEFT,
-                                  SDL_BUTTON_RIGHT,    SDL_BUTTON_MIDDLE, SDL_BUTTON_WHEELUP,
-                                  SDL_BUTTON_WHEELDOWN};
+    static const int buttons[] = {GD_CLICK_LEFT,   GD_CLICK_LEFT, GD_CLICK_LEFT, GD_CLICK_RIGHT,
+                                  GD_CLICK_MIDDLE, GD_WHEEL_UP,   GD_WHEEL_DOWN};
     Settings s;
     s.name = gdedit::HeapText("");
     int opened = 0;
@@ -169,16 +166,16 @@ TEST_F(EditingSoakTest, RandomKeysAndClicksKeepEveryVariableValid) {
             gdedit::Paint();
             if (!chose) {
                 click_on(targets.device);
-                gdedit::Press(SDLK_DOWN);
-                gdedit::Press(SDLK_RETURN);
+                gdnull::Press(KEY_DOWN);
+                gdnull::Press(KEY_ENTER);
             } else if (!named && s.name_size > 0) {
                 click_on(targets.name, 0);
-                gdedit::Type("n");
-                gdedit::Press(SDLK_RETURN);
+                gdnull::Type("n");
+                gdnull::Press(KEY_ENTER);
             } else if (!numbered) {
                 click_on(targets.number, 0);
-                gdedit::Type("7");
-                gdedit::Press(SDLK_RETURN);
+                gdnull::Type("7");
+                gdnull::Press(KEY_ENTER);
             } else if (!spun || !fspun) {
                 click_on(spun ? targets.fspin : targets.spin, 0);
             } else if (!toggled) {
@@ -188,20 +185,21 @@ TEST_F(EditingSoakTest, RandomKeysAndClicksKeepEveryVariableValid) {
             } else if (const int row = visible_row_check(targets); !scrolled_rows && row >= 0) {
                 click_on(targets.row_checks[row], 1);
                 for (int i = row; i < 15; ++i) {
-                    gdedit::Press(SDLK_DOWN);
+                    gdnull::Press(KEY_DOWN);
                 }
-                gdedit::Press(SDLK_SPACE, ' ');
+                gdnull::Press(' ');
             }
         } else if (kind <= 2) {
-            gdedit::Press(keys[pick(0, static_cast<int>(std::size(keys)) - 1)]);
+            gdnull::Press(keys[pick(0, static_cast<int>(std::size(keys)) - 1)]);
         } else if (kind <= 4) {
-            gdedit::Press(PLAIN_SYMBOL, static_cast<Uint16>(typed[pick(0, sizeof typed - 2)]));
+            gdnull::Press(
+                gdnull::TypedCode(static_cast<uint32_t>(typed[pick(0, sizeof typed - 2)])));
         } else if (kind == 5) {
-            gdedit::Press(PLAIN_SYMBOL, static_cast<Uint16>(pick(1, 0xFFFF)));
+            gdnull::Press(gdnull::TypedCode(static_cast<uint32_t>(pick(1, 0xFFFF))));
         } else if (kind == 6) {
-            gdedit::Press(PLAIN_SYMBOL, static_cast<Uint16>(pick(0xA0, 0x2600)));
+            gdnull::Press(gdnull::TypedCode(static_cast<uint32_t>(pick(0xA0, 0x2600))));
         } else {
-            gdtest::ClickCell(pick(0, GD_COLUMNS - 1), pick(0, GD_ROWS - 1),
+            gdnull::ClickCell(pick(0, GD_COLUMNS - 1), pick(0, GD_ROWS - 1),
                               buttons[pick(0, static_cast<int>(std::size(buttons)) - 1)]);
         }
         if (GD_WindowCount() > 1) {

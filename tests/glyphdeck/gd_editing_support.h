@@ -1,5 +1,7 @@
-// Helpers of the editing widgets' tests: key presses and typed text pushed
-// through SDL's real event queue and routed to the top window.
+// Helpers of the editing widgets' tests: windows, variables, and key presses
+// and typed text pushed through SDL's real event queue and routed to the top
+// window, for the tests above the toolkit that run on SDL (the toolkit's own
+// tests hand their keys to the null back end through gdnull).
 #pragma once
 
 #include "gd_test_support.h"

@@ -4,15 +4,15 @@ using gdedit::CountRaise;
 using gdedit::HeapString;
 using gdedit::OpenBareWindow;
 using gdedit::Paint;
-using gdedit::Press;
-using gdedit::Type;
-using gdtest::ClickCell;
+using gdnull::ClickCell;
+using gdnull::Press;
+using gdnull::Type;
+using gdtest::NullToolkitTest;
 using gdtest::Text;
-using gdtest::ToolkitTest;
 
 namespace {
 
-class FileSelectorTest : public ToolkitTest {};
+class FileSelectorTest : public NullToolkitTest {};
 
 const char *const extensions[] = {"wad", "lmp", nullptr};
 
@@ -40,7 +40,7 @@ TEST_F(FileSelectorTest, AnEmptySelectorShowsItsFieldWithoutTheFocus) {
     Button *first = GD_MakeButton("First");
     FileSelector *s = GD_MakeFileSelector(&text.text, 30, "Pick one", extensions);
     GD_AppendAll(window, first, s);
-    gdtest::MovePointerToCell(0, 0);
+    gdnull::MovePointerToCell(0, 0);
     Paint();
     ASSERT_EQ(first->has_focus, 1);
     // Black, not the window's blue.
@@ -66,18 +66,18 @@ TEST_F(FileSelectorTest, TypingEditsTheVariableAndRaisesChangedOnTheSelector) {
     Type("x");
     Paint();
     EXPECT_EQ(Text(10, 5, 12), "a.wadx_     ");
-    Press(SDLK_RETURN);
+    Press(KEY_ENTER);
     EXPECT_EQ(text.str(), "a.wadx");
     EXPECT_EQ(changes, 1);
     // A focus change while editing stores too.
-    Press(SDLK_RETURN);
-    Press(SDLK_BACKSPACE);
+    Press(KEY_ENTER);
+    Press(KEY_BKSP);
     ClickCell(11, 6);
     EXPECT_EQ(text.str(), "a.wad");
     EXPECT_EQ(changes, 2);
     // Delete outside an edit empties the path and travels on.
     ClickCell(11, 5);
-    Press(SDLK_ESCAPE);
+    Press(KEY_ESC);
     EXPECT_EQ(GD_OfferKey(s, KEY_DEL), 0);
     EXPECT_EQ(text.str(), "");
 }

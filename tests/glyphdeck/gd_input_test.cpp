@@ -9,6 +9,8 @@ using gdtest::ToolkitTest;
 namespace {
 
 class InputTest : public ToolkitTest {};
+// What the toolkit's input layer does with whatever a back end hands it.
+class NullInputTest : public gdtest::NullToolkitTest {};
 
 int Translate(int sym, Uint16 unicode = 0) {
     PushKey(sym, unicode);
@@ -203,11 +205,11 @@ int PollTakes(void *takes) {
     return *static_cast<int *>(takes);
 }
 
-TEST_F(InputTest, AnInputPollIsAskedAtEveryLookBeforeTheBackEnd) {
+TEST_F(NullInputTest, AnInputPollIsAskedAtEveryLookBeforeTheBackEnd) {
     polls = 0;
     int takes = 0;
     GD_SetInputPoll(PollTakes, &takes);
-    PushKey(SDLK_x, 'x');
+    GD_NullQueueKey('x');
     EXPECT_EQ(GD_NextInput(), 'x');
     EXPECT_EQ(GD_NextInput(), -1);
     EXPECT_EQ(polls, 2);
@@ -303,17 +305,22 @@ uint32_t TestClock() {
     return now;
 }
 
-class WaitTest : public ToolkitTest {
+// The wait's rules, with the test's clock. The wait that runs out its time
+// is SDL's, whose waits come back in slices that the test's clock measures
+// (the null back end's wait sleeps for real).
+template <typename Base> class ClockedTest : public Base {
   protected:
     void SetUp() override {
-        ToolkitTest::SetUp();
+        Base::SetUp();
         test_clock = 0;
         step = 0;
         GD_SetClockSource(TestClock);
     }
 };
+using WaitTest = ClockedTest<ToolkitTest>;
+using NullWaitTest = ClockedTest<gdtest::NullToolkitTest>;
 
-TEST_F(WaitTest, TimeoutFollowsTheBlinkRule) {
+TEST_F(NullWaitTest, TimeoutFollowsTheBlinkRule) {
     test_clock = 1100;
     EXPECT_EQ(GD_EffectiveTimeout(0), 0);
     EXPECT_EQ(GD_EffectiveTimeout(500), 500);
@@ -331,13 +338,12 @@ TEST_F(WaitTest, TimeoutFollowsTheBlinkRule) {
     }
 }
 
-TEST_F(WaitTest, ReturnsAtOnceWhenInputIsWaiting) {
-    PushKey(SDLK_a, 'a', false);
-    GD_WaitForInput(0);      // would block forever without input
+TEST_F(NullWaitTest, ReturnsAtOnceWhenInputIsWaiting) {
+    GD_NullQueueKey('a');
+    GD_WaitForInput(0);      // would not end without input
     GD_WaitForInput(100000); // the clock never moves, so only input ends these
     EXPECT_EQ(GD_NextInput(), 'a');
-    gdtest::PushKeyUp(SDLK_a);
-    DrainInput();
+    EXPECT_EQ(GD_NullEmptyWaits(), 0);
 }
 
 TEST_F(WaitTest, ReturnsWhenTheTimeoutHasPassed) {

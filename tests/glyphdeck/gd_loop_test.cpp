@@ -408,6 +408,10 @@ TEST_F(LoopTest, ACallbackRunsAtTheTimeItAsksForWithinItsPeriod) {
     }
 }
 
+// The loop's painting on the null back end: only the loop's own decisions
+// matter here, not a real back end's wait.
+class NullLoopTest : public gdtest::NullToolkitTest {};
+
 // A label whose drawings are counted.
 int label_draws = 0;
 WidgetKind counted_label_kind;
@@ -434,6 +438,13 @@ struct Script {
     int draws_before_last = 0;
 };
 
+GD_InputEvent KeyRelease(int code) {
+    GD_InputEvent e{};
+    e.type = GD_EventType::Key;
+    e.key.symbol = code;
+    return e;
+}
+
 void ScriptStep(void *data) {
     auto *s = static_cast<Script *>(data);
     s->seen.push_back(gdtest::Text(s->label->x, s->label->y, 5));
@@ -452,7 +463,7 @@ void ScriptStep(void *data) {
     case 3:
         GD_Relabel(s->label, "four ");
         GD_TickerUnchanged();
-        gdtest::PushKeyUp(SDLK_a); // but input follows: painted
+        GD_NullQueueEvent(KeyRelease('a')); // but input follows: painted
         break;
     default:
         if (s->step < 40) {
@@ -465,7 +476,7 @@ void ScriptStep(void *data) {
     }
 }
 
-TEST_F(LoopTest, TheDesktopIsPaintedAfterInputOrAChangeOnly) {
+TEST_F(NullLoopTest, TheDesktopIsPaintedAfterInputOrAChangeOnly) {
     Window *w = GD_OpenWindow(nullptr);
     Script s;
     s.label = MakeCountedLabel("zero ");
@@ -473,12 +484,10 @@ TEST_F(LoopTest, TheDesktopIsPaintedAfterInputOrAChangeOnly) {
     GD_SetTicker(ScriptStep, &s, 60000);
     GD_TickerRunIn(0);
     label_draws = 0;
-    {
-        Watchdog watchdog(20); // the runs asked for come at once, not after a minute
-        GD_RunLoop();
-        watchdog.stop();
-        EXPECT_FALSE(watchdog.fired());
-    }
+    GD_RunLoop();
+    // The runs asked for came at once: no wait ran out its time (the
+    // period of a minute).
+    EXPECT_EQ(GD_NullEmptyWaits(), 0);
     ASSERT_GE(s.seen.size(), 6u);
     EXPECT_EQ(s.seen[0], "zero ");
     EXPECT_EQ(s.seen[1], "one  ");
@@ -490,7 +499,7 @@ TEST_F(LoopTest, TheDesktopIsPaintedAfterInputOrAChangeOnly) {
     EXPECT_EQ(s.draws_before_last, 4);
 }
 
-TEST_F(LoopTest, ACallbackThatSaysNothingIsPaintedAfterEveryRun) {
+TEST_F(NullLoopTest, ACallbackThatSaysNothingIsPaintedAfterEveryRun) {
     Window *w = GD_OpenWindow(nullptr);
     GD_Append(w, MakeCountedLabel("plain"));
     int runs = 0;
@@ -507,21 +516,22 @@ TEST_F(LoopTest, ACallbackThatSaysNothingIsPaintedAfterEveryRun) {
     EXPECT_EQ(label_draws, 10); // the first paint and one after each run but the last
 }
 
-TEST_F(LoopTest, BlinkingCellsChangeUnderAQuietCallback) {
+TEST_F(NullLoopTest, BlinkingCellsChangeUnderAQuietCallback) {
     Window *w = GD_OpenWindow(nullptr);
     Label *blinking = MakeCountedLabel("blink");
     GD_Append(w, blinking);
     blinking->paper = PAL_BLACK + 8; // black with the blink flag
     GD_SetTicker([](void *) { GD_TickerUnchanged(); }, nullptr, 100000);
-    gdtest::UseQuittingClock();
-    GD_ResetPresentStats();
+    gdnull::UseQuittingClock();
+    GD_NullReset();
     label_draws = 0;
     GD_RunLoop(); // ends with the close request at 2 s
     EXPECT_EQ(GD_TopWindow(), nullptr);
-    // Drawn once, yet the blinking cells were pushed again at new phases.
+    // Drawn once, yet the blinking cells were presented again at new phases.
     EXPECT_EQ(label_draws, 1);
-    EXPECT_GE(GD_GetPresentStats().pushes, 3u);
-    EXPECT_LE(GD_GetPresentStats().pushes, 9u);
+    const int phases = gdtest::BlinkPhasesPresented();
+    EXPECT_GE(phases, 3);
+    EXPECT_LE(phases, 9);
 }
 
 } // namespace

@@ -2,14 +2,14 @@
 
 using gdedit::OpenBareWindow;
 using gdedit::Paint;
-using gdedit::Press;
-using gdtest::ClickCell;
+using gdnull::ClickCell;
+using gdnull::Press;
+using gdtest::NullToolkitTest;
 using gdtest::Text;
-using gdtest::ToolkitTest;
 
 namespace {
 
-class RadioTest : public ToolkitTest {};
+class RadioTest : public NullToolkitTest {};
 
 int selections = 0;
 Widget *last_selected = nullptr;
@@ -33,8 +33,8 @@ TEST_F(RadioTest, OneGroupOnOneVariable) {
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(Text(10, 5 + i, 3), "( )") << i;
     }
-    Press(SDLK_DOWN);
-    Press(SDLK_RETURN);
+    Press(KEY_DOWN);
+    Press(KEY_ENTER);
     EXPECT_EQ(value, 1);
     EXPECT_EQ(selections, 1);
     EXPECT_EQ(last_selected, buttons[1]);
@@ -47,7 +47,7 @@ TEST_F(RadioTest, OneGroupOnOneVariable) {
     EXPECT_EQ(GD_OfferKey(buttons[1], KEY_SPACE), 1);
     EXPECT_EQ(selections, 1);
 
-    ClickCell(12, 7, SDL_BUTTON_RIGHT);
+    ClickCell(12, 7, GD_CLICK_RIGHT);
     EXPECT_EQ(value, 1);
     ClickCell(12, 7);
     EXPECT_EQ(value, 2);

@@ -4,10 +4,10 @@
 
 using gdedit::OpenBareWindow;
 using gdedit::Paint;
-using gdedit::Press;
-using gdtest::ClickCell;
+using gdnull::ClickCell;
+using gdnull::Press;
+using gdtest::NullToolkitTest;
 using gdtest::Text;
-using gdtest::ToolkitTest;
 
 namespace {
 
@@ -26,7 +26,7 @@ Table *MakeList(int rows, int width) {
     return t;
 }
 
-class ScrollPaneTest : public ToolkitTest {
+class ScrollPaneTest : public NullToolkitTest {
   protected:
     ScrollPane *pane = nullptr;
     Window *window = nullptr;
@@ -67,11 +67,11 @@ TEST_F(ScrollPaneTest, WidthZeroFollowsTheContent) {
 TEST_F(ScrollPaneTest, DownPastTheLastVisibleRowScrollsByOne) {
     Show(30, 10, MakeList(30, 20));
     for (int i = 0; i < 9; ++i) {
-        Press(SDLK_DOWN);
+        Press(KEY_DOWN);
     }
     Paint();
     EXPECT_EQ(pane->scroll_y, 0);
-    Press(SDLK_DOWN);
+    Press(KEY_DOWN);
     Paint();
     EXPECT_EQ(pane->scroll_y, 1);
     EXPECT_EQ(Text(4, 12, 6), "Row 10");
@@ -79,7 +79,7 @@ TEST_F(ScrollPaneTest, DownPastTheLastVisibleRowScrollsByOne) {
     EXPECT_EQ(Text(4, 3, 5), "Row 1");
     // Back up to the top row of the view and one more.
     for (int i = 0; i < 10; ++i) {
-        Press(SDLK_UP);
+        Press(KEY_UP);
         Paint();
     }
     EXPECT_EQ(pane->scroll_y, 0);
@@ -88,14 +88,14 @@ TEST_F(ScrollPaneTest, DownPastTheLastVisibleRowScrollsByOne) {
 
 TEST_F(ScrollPaneTest, PageDownAndUpMoveTheSelectionAndKeepItInView) {
     Show(30, 10, MakeList(30, 20));
-    Press(SDLK_PAGEDOWN);
+    Press(KEY_PGDN);
     Paint();
     Widget *leaf = GD_CurrentLeaf(List());
     EXPECT_EQ(List()->sel_row, 1 + 9); // the first row is the table's strut
     EXPECT_GE(leaf->y, 3);
     EXPECT_LT(leaf->y + leaf->h, 3 + 10 + 1);
     for (int i = 0; i < 5; ++i) {
-        Press(SDLK_PAGEDOWN);
+        Press(KEY_PGDN);
         Paint();
         leaf = GD_CurrentLeaf(List());
         EXPECT_GE(leaf->y, 3);
@@ -103,7 +103,7 @@ TEST_F(ScrollPaneTest, PageDownAndUpMoveTheSelectionAndKeepItInView) {
     }
     EXPECT_EQ(Text(4, 12, 6), "Row 29");
     EXPECT_EQ(pane->scroll_y, 20);
-    Press(SDLK_PAGEUP);
+    Press(KEY_PGUP);
     Paint();
     leaf = GD_CurrentLeaf(List());
     EXPECT_EQ(leaf->y, 3);
@@ -118,22 +118,22 @@ TEST_F(ScrollPaneTest, ThePaneScrollsByItselfOverUnselectableContent) {
     EXPECT_EQ(GD_CanFocus(pane), 1);
     EXPECT_EQ(pane->h, 9); // a horizontal bar under the view
     EXPECT_EQ(pane->w, 21);
-    Press(SDLK_DOWN);
-    Press(SDLK_RIGHT);
-    Press(SDLK_RIGHT);
+    Press(KEY_DOWN);
+    Press(KEY_RIGHT);
+    Press(KEY_RIGHT);
     Paint();
     EXPECT_EQ(pane->scroll_y, 1);
     EXPECT_EQ(pane->scroll_x, 2);
     EXPECT_EQ(Text(4, 3, 4), "w 1.");
-    Press(SDLK_PAGEDOWN);
+    Press(KEY_PGDN);
     EXPECT_EQ(pane->scroll_y, 9);
     for (int i = 0; i < 5; ++i) {
-        Press(SDLK_PAGEDOWN);
+        Press(KEY_PGDN);
     }
     EXPECT_EQ(pane->scroll_y, 22);
-    Press(SDLK_LEFT);
-    Press(SDLK_LEFT);
-    Press(SDLK_LEFT);
+    Press(KEY_LEFT);
+    Press(KEY_LEFT);
+    Press(KEY_LEFT);
     EXPECT_EQ(pane->scroll_x, 0);
     // Escape is not the pane's: the window's action gets it... here none.
     EXPECT_EQ(GD_OfferKey(pane, KEY_ESC), 0);
@@ -143,31 +143,31 @@ TEST_F(ScrollPaneTest, EscapeReachesTheWindowsActions) {
     Window *w = GD_OpenWindow("Keys");
     GD_Append(w, GD_MakeScrollPane(30, 5, MakeList(20, 10)));
     Paint();
-    Press(SDLK_DOWN);
-    Press(SDLK_ESCAPE);
+    Press(KEY_DOWN);
+    Press(KEY_ESC);
     EXPECT_EQ(GD_TopWindow(), nullptr);
 }
 
 TEST_F(ScrollPaneTest, WheelMovesByThreeAndTheClampUndoesOvershoot) {
     Show(30, 10, MakeList(25, 20));
-    ClickCell(6, 5, SDL_BUTTON_WHEELDOWN);
+    ClickCell(6, 5, GD_WHEEL_DOWN);
     EXPECT_EQ(pane->scroll_y, 3);
     for (int i = 0; i < 6; ++i) {
-        ClickCell(6, 5, SDL_BUTTON_WHEELDOWN);
+        ClickCell(6, 5, GD_WHEEL_DOWN);
     }
     // Every click lays the window out first, which clamps: 15, then 3 more.
     EXPECT_EQ(pane->scroll_y, 18);
     Paint();
     EXPECT_EQ(pane->scroll_y, 15);
     EXPECT_EQ(Text(4, 12, 6), "Row 24");
-    ClickCell(6, 5, SDL_BUTTON_WHEELUP);
+    ClickCell(6, 5, GD_WHEEL_UP);
     Paint();
     EXPECT_EQ(pane->scroll_y, 12);
 }
 
 TEST_F(ScrollPaneTest, WheelScrollsSidewaysWithoutAVerticalBar) {
     Show(20, 0, MakeList(3, 50));
-    ClickCell(6, 4, SDL_BUTTON_WHEELDOWN);
+    ClickCell(6, 4, GD_WHEEL_DOWN);
     Paint();
     EXPECT_EQ(pane->scroll_x, 3);
     EXPECT_EQ(pane->scroll_y, 0);
@@ -232,7 +232,7 @@ TEST_F(ScrollPaneTest, WithoutContent) {
 TEST_F(ScrollPaneTest, ShrinkingContentScrollsBack) {
     Show(30, 10, MakeList(40, 20));
     for (int i = 0; i < 35; ++i) {
-        Press(SDLK_DOWN);
+        Press(KEY_DOWN);
     }
     Paint();
     EXPECT_EQ(pane->scroll_y, 26);
@@ -361,7 +361,7 @@ TEST_F(ScrollPaneTest, AppendingARowBelowTheViewCostsOnlyThatRow) {
     // Scrolled to the end, the new row shows where a layout from scratch
     // puts it.
     for (int i = 0; i < 10; ++i) {
-        Press(SDLK_DOWN);
+        Press(KEY_DOWN);
     }
     Paint();
     EXPECT_EQ(Text(4, 5, 10), "y       z ");

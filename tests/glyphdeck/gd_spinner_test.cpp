@@ -6,15 +6,15 @@
 
 using gdedit::OpenBareWindow;
 using gdedit::Paint;
-using gdedit::Press;
-using gdedit::Type;
-using gdtest::ClickCell;
+using gdnull::ClickCell;
+using gdnull::Press;
+using gdnull::Type;
+using gdtest::NullToolkitTest;
 using gdtest::Text;
-using gdtest::ToolkitTest;
 
 namespace {
 
-class SpinnerTest : public ToolkitTest {
+class SpinnerTest : public NullToolkitTest {
   protected:
     Window *window = nullptr;
     Spinner *Show(Spinner *s) {
@@ -33,17 +33,17 @@ TEST_F(SpinnerTest, IntegerStepsAndClampsAtTheBounds) {
     EXPECT_EQ(GD_SpinNumberWidth(s), 2);
     EXPECT_EQ(s->w, 7);
     EXPECT_EQ(Text(10, 5, 7), "←  15 →");
-    Press(SDLK_RIGHT);
+    Press(KEY_RIGHT);
     EXPECT_EQ(value, 15);
-    Press(SDLK_LEFT);
+    Press(KEY_LEFT);
     EXPECT_EQ(value, 14);
     Paint();
     EXPECT_EQ(Text(10, 5, 7), "←  14 →");
     value = 0;
-    Press(SDLK_LEFT);
+    Press(KEY_LEFT);
     EXPECT_EQ(value, 0);
     // Up and Down are not used: the table moves on.
-    Press(SDLK_DOWN);
+    Press(KEY_DOWN);
     EXPECT_EQ(s->has_focus, 0);
 }
 
@@ -54,12 +54,12 @@ TEST_F(SpinnerTest, FloatFormatAndStep) {
     EXPECT_EQ(GD_SpinNumberWidth(s), 3);
     EXPECT_EQ(s->w, 8);
     EXPECT_EQ(Text(10, 5, 8), "←  2.0 →");
-    Press(SDLK_RIGHT);
+    Press(KEY_RIGHT);
     EXPECT_EQ(value, 2.1f);
     Paint();
     EXPECT_EQ(Text(10, 5, 8), "←  2.1 →");
     value = 4.95f;
-    Press(SDLK_RIGHT);
+    Press(KEY_RIGHT);
     EXPECT_EQ(value, 5.0f);
 }
 
@@ -104,10 +104,10 @@ TEST_F(SpinnerTest, TypedNumbersAreClampedAndLimitedToTheWidth) {
     Spinner *s = Show(GD_MakeIntSpinner(&value, 0, 15));
     for (const auto &c : cases) {
         value = 5;
-        Press(SDLK_RETURN);
+        Press(KEY_ENTER);
         EXPECT_EQ(s->editing, 1);
         Type(c.typed);
-        Press(SDLK_RETURN);
+        Press(KEY_ENTER);
         EXPECT_EQ(value, c.stored) << c.typed;
         EXPECT_EQ(s->editing, 0);
     }
@@ -117,22 +117,22 @@ TEST_F(SpinnerTest, EditShowsTheTypedTextEscapeAndBackspace) {
     float value = 3.0f;
     CLOSE_WINDOWS_AT_END();
     Spinner *s = Show(GD_MakeFloatSpinner(&value, 1.0f, 5.0f));
-    Press(SDLK_RETURN);
+    Press(KEY_ENTER);
     Paint();
     EXPECT_EQ(Text(10, 5, 8), "←      →");
     EXPECT_EQ(GD_CellAttribute(12, 5) >> 4, PAL_BLACK);
     Type("4.56");
-    Press(SDLK_BACKSPACE);
+    Press(KEY_BKSP);
     Paint();
     EXPECT_EQ(Text(10, 5, 8), "←   4. →");
     // The arrows are not used while editing.
     EXPECT_EQ(GD_OfferKey(s, KEY_LEFT), 0);
     Type("2");
-    Press(SDLK_RETURN);
+    Press(KEY_ENTER);
     EXPECT_EQ(value, 4.2f);
-    Press(SDLK_RETURN);
+    Press(KEY_ENTER);
     Type("1");
-    Press(SDLK_ESCAPE);
+    Press(KEY_ESC);
     EXPECT_EQ(value, 4.2f);
     Paint();
     EXPECT_EQ(Text(10, 5, 8), "←  4.2 →");
@@ -148,7 +148,7 @@ TEST_F(SpinnerTest, ClicksOnTheArrowColumns) {
         float after;
     } cases[] = {{0, 2.9f}, {1, 2.8f}, {2, 2.8f}, {5, 2.8f}, {6, 2.9f}, {7, 3.0f}};
     for (const auto &c : cases) {
-        ClickCell(10 + c.column, 5, c.column == 7 ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT);
+        ClickCell(10 + c.column, 5, c.column == 7 ? GD_CLICK_RIGHT : GD_CLICK_LEFT);
         Paint();
         EXPECT_FLOAT_EQ(value, c.after) << c.column;
     }
@@ -158,16 +158,16 @@ TEST_F(SpinnerTest, AnyFocusChangeCommitsTheTypedOrShownNumber) {
     int32_t value = 4;
     CLOSE_WINDOWS_AT_END();
     Spinner *s = Show(GD_MakeIntSpinner(&value, 0, 15));
-    Press(SDLK_RETURN);
+    Press(KEY_ENTER);
     Type("9");
-    Press(SDLK_DOWN);
+    Press(KEY_DOWN);
     EXPECT_EQ(s->has_focus, 0);
     EXPECT_EQ(s->editing, 0);
     EXPECT_EQ(value, 9);
     // Enter and then away without typing keeps the value, in both kinds.
     GD_FocusWidget(window, s);
-    Press(SDLK_RETURN);
-    Press(SDLK_DOWN);
+    Press(KEY_ENTER);
+    Press(KEY_DOWN);
     EXPECT_EQ(s->editing, 0);
     EXPECT_EQ(value, 9);
     // Outside an edit a focus change re-reads the shown number: a float is
@@ -179,9 +179,9 @@ TEST_F(SpinnerTest, AnyFocusChangeCommitsTheTypedOrShownNumber) {
     Paint();
     GD_FocusWidget(window, fs);
     EXPECT_EQ(f, 2.0f);
-    Press(SDLK_RETURN);
+    Press(KEY_ENTER);
     Type("-");
-    Press(SDLK_UP);
+    Press(KEY_UP);
     EXPECT_EQ(f, 2.0f);
 }
 
@@ -208,13 +208,13 @@ TEST_F(SpinnerTest, ValueOutsideTheRangeRunsOverTheRightArrow) {
     Paint();
     EXPECT_EQ(Text(10, 5, 7), "←  -5 →");
     // The next step clamps.
-    Press(SDLK_RIGHT);
+    Press(KEY_RIGHT);
     EXPECT_EQ(value, 0);
     value = INT32_MIN;
-    Press(SDLK_LEFT);
+    Press(KEY_LEFT);
     EXPECT_EQ(value, 0);
     value = INT32_MAX;
-    Press(SDLK_RIGHT);
+    Press(KEY_RIGHT);
     EXPECT_EQ(value, 15);
 }
 
@@ -225,25 +225,25 @@ TEST_F(SpinnerTest, StepsBeforeTheNextDrawSurviveAFocusChange) {
     float f = 2.0f;
     CLOSE_WINDOWS_AT_END();
     Spinner *s = Show(GD_MakeIntSpinner(&value, 0, 15));
-    for (int sym : {SDLK_RIGHT, SDLK_RIGHT, SDLK_DOWN}) {
-        gdtest::PushKey(sym);
+    for (int key : {KEY_RIGHT, KEY_RIGHT, KEY_DOWN}) {
+        GD_NullQueueKey(key);
     }
     GD_RouteInput();
     EXPECT_EQ(s->has_focus, 0);
     EXPECT_EQ(value, 10);
     // And back up, with a click on the left arrow first.
-    gdtest::PushKey(SDLK_UP);
+    GD_NullQueueKey(KEY_UP);
     GD_RouteInput();
     ClickCell(10, 5);
-    gdtest::PushKey(SDLK_LEFT);
-    gdtest::PushKey(SDLK_DOWN);
+    GD_NullQueueKey(KEY_LEFT);
+    GD_NullQueueKey(KEY_DOWN);
     GD_RouteInput();
     EXPECT_EQ(value, 8);
 
     GD_DismissWindow(window);
     Spinner *fs = Show(GD_MakeFloatSpinner(&f, 1.0f, 5.0f));
-    for (int sym : {SDLK_RIGHT, SDLK_RIGHT, SDLK_RIGHT, SDLK_DOWN}) {
-        gdtest::PushKey(sym);
+    for (int key : {KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_DOWN}) {
+        GD_NullQueueKey(key);
     }
     GD_RouteInput();
     EXPECT_EQ(fs->has_focus, 0);
@@ -278,18 +278,18 @@ TEST_F(SpinnerTest, FocusChangesKeepWhatCannotBeShownWhole) {
     float f = NAN;
     CLOSE_WINDOWS_AT_END();
     Spinner *fs = Show(GD_MakeFloatSpinner(&f, 1.0f, 5.0f));
-    gdtest::PushKey(SDLK_DOWN);
+    GD_NullQueueKey(KEY_DOWN);
     GD_RouteInput();
     EXPECT_EQ(fs->has_focus, 0);
     EXPECT_TRUE(std::isnan(f));
-    gdtest::PushKey(SDLK_UP);
+    GD_NullQueueKey(KEY_UP);
     GD_RouteInput();
     EXPECT_TRUE(std::isnan(f));
     // An arrow on a value that is not a number starts from the minimum.
-    Press(SDLK_RIGHT);
+    Press(KEY_RIGHT);
     EXPECT_EQ(f, 1.0f);
     f = NAN;
-    Press(SDLK_LEFT);
+    Press(KEY_LEFT);
     EXPECT_EQ(f, 1.0f);
 }
 

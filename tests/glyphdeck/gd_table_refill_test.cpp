@@ -4,13 +4,13 @@
 
 using gdedit::OpenBareWindow;
 using gdedit::Paint;
-using gdedit::Press;
+using gdnull::Press;
 using gdtest::Attrs;
-using gdtest::ToolkitTest;
+using gdtest::NullToolkitTest;
 
 namespace {
 
-class TableRefillTest : public ToolkitTest {};
+class TableRefillTest : public NullToolkitTest {};
 
 void Fill(Table *t, const char *prefix, int count) {
     for (int i = 0; i < count; ++i) {
@@ -26,8 +26,8 @@ TEST_F(TableRefillTest, TheNewWidgetInTheSelectedCellHasTheFocus) {
     GD_Append(window, list);
     GD_Append(window, GD_MakeButton("below"));
     Paint();
-    Press(SDLK_DOWN);
-    Press(SDLK_DOWN);
+    Press(KEY_DOWN);
+    Press(KEY_DOWN);
     ASSERT_EQ(list->sel_row, 3);
     Paint();
     const std::string focused = Attrs(10, 7, 4);
@@ -47,14 +47,14 @@ TEST_F(TableRefillTest, TheNewWidgetInTheSelectedCellHasTheFocus) {
         count += GD_IsWidgetEntry(cell) && cell->has_focus ? 1 : 0;
     }
     EXPECT_EQ(count, 1);
-    Press(SDLK_DOWN);
+    Press(KEY_DOWN);
     EXPECT_EQ(selected->has_focus, 0);
     Paint();
     EXPECT_NE(Attrs(10, 7, 4), focused);
     EXPECT_EQ(Attrs(10, 8, 4), focused);
 
     // Refilled shorter, the drawing moves the selection back into the list.
-    Press(SDLK_UP);
+    Press(KEY_UP);
     GD_EmptyTable(list);
     Fill(list, "few", 1);
     Paint();
@@ -70,7 +70,7 @@ TEST_F(TableRefillTest, AnUnfocusedTableGivesNoFocus) {
     Fill(list, "old", 3);
     GD_Append(window, list);
     Paint();
-    Press(SDLK_DOWN);
+    Press(KEY_DOWN);
     GD_OpenWindow("On top");
     GD_EmptyTable(list);
     Fill(list, "new", 3);

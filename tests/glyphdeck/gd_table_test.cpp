@@ -1,10 +1,10 @@
 #include "gd_test_support.h"
 
-using gdtest::ToolkitTest;
+using gdtest::NullToolkitTest;
 
 namespace {
 
-class TableTest : public ToolkitTest {};
+class TableTest : public NullToolkitTest {};
 
 Widget *Entry(Table *t, int col, int row) {
     return t->cells[row * t->columns + col];
@@ -155,13 +155,14 @@ TEST_F(TableTest, TabWalksInCellOrderWithoutWrapping) {
     EXPECT_EQ(GD_OfferKey(f.window, KEY_TAB), 1);
     EXPECT_EQ(GD_CurrentLeaf(f.window), f.b[2]);
     EXPECT_EQ(GD_OfferKey(f.window, KEY_TAB), 0);
-    gdtest::PushKey(SDLK_LSHIFT, 0, false);
+    // Shift held: a key seen with it makes the back end's modifier state.
+    GD_NullQueueKey(KEY_SHIFT, GD_MOD_SHIFT);
     gdtest::DrainInput();
     EXPECT_EQ(GD_OfferKey(f.window, KEY_TAB), 1);
     EXPECT_EQ(GD_OfferKey(f.window, KEY_TAB), 1);
     EXPECT_EQ(GD_CurrentLeaf(f.window), f.b[0]);
     EXPECT_EQ(GD_OfferKey(f.window, KEY_TAB), 0);
-    gdtest::PushKeyUp(SDLK_LSHIFT);
+    GD_NullQueueKey(KEY_SHIFT, 0);
     gdtest::DrainInput();
 }
 
@@ -174,11 +175,11 @@ TEST_F(TableTest, ClicksSelectFocusableWidgetsOnly) {
     Form f = MakeForm();
     presses = 0;
     GD_Connect(f.b[1], "pressed", CountPress, nullptr);
-    gdtest::ClickCell(f.b[1]->x, f.b[1]->y);
+    gdnull::ClickCell(f.b[1]->x, f.b[1]->y);
     EXPECT_EQ(presses, 1);
     EXPECT_EQ(GD_CurrentLeaf(f.window), f.b[1]);
     Widget *label = Entry(f.t, 1, 1);
-    gdtest::ClickCell(label->x, label->y);
+    gdnull::ClickCell(label->x, label->y);
     EXPECT_EQ(GD_CurrentLeaf(f.window), f.b[1]);
     EXPECT_EQ(GD_OfferClick(f.t, -5, -5, GD_CLICK_LEFT), 0);
 }

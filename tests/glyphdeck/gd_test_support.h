@@ -1,6 +1,8 @@
-// Shared fixture and helpers of the toolkit's tests: a started toolkit on
-// SDL's dummy video driver (the SDL back end), input pushed through SDL's real event queue, and
-// the screen read back as text.
+// Shared fixtures and helpers of the toolkit's tests: a started toolkit on
+// the null back end (NullToolkitTest, input handed over through gdnull) for
+// everything above the back end, or on SDL's dummy video driver (ToolkitTest,
+// input pushed through SDL's real event queue) for what SDL itself does; the
+// screen read back as text.
 #pragma once
 
 #include "glyphdeck/gd_null_backend.h"
@@ -187,21 +189,104 @@ class ToolkitTest : public ::testing::Test {
     void TearDown() override { StopAndForget(); }
 };
 
+} // namespace gdtest
+
+// Input on the null back end, for the tests that need neither SDL's event
+// queue nor a display: events carry the toolkit's own codes, as a back end
+// hands them over after its translation (which the back ends' own tests
+// check).
+namespace gdnull {
+
+inline void QueueType(GD_EventType type) {
+    GD_InputEvent e{};
+    e.type = type;
+    GD_NullQueueEvent(e);
+}
+
+// Moves the pointer to a cell and lets the toolkit see the motion, so that
+// a following click lands there.
+inline void MovePointerToCell(int x, int y) {
+    GD_InputEvent e{};
+    e.type = GD_EventType::Motion;
+    e.x = x;
+    e.y = y;
+    GD_NullQueueEvent(e);
+    gdtest::DrainInput();
+}
+
+// A click of that code (GD_CLICK_LEFT, GD_WHEEL_DOWN, ...) at the cell,
+// handed to the top window.
+inline void ClickCell(int x, int y, int code = GD_CLICK_LEFT) {
+    MovePointerToCell(x, y);
+    GD_NullQueueClick(code, x, y);
+    GD_RouteInput();
+}
+
+// A key press of that code with those modifiers held, handed to the top
+// window.
+inline void Press(int code, uint32_t modifiers = 0) {
+    GD_NullQueueKey(code, modifiers);
+    GD_RouteInput();
+}
+
+// The key code a typed character arrives as: ASCII as itself, any other
+// character past GD_CHAR_BASE.
+inline int TypedCode(uint32_t code_point) {
+    return code_point < 128 ? static_cast<int>(code_point)
+                            : static_cast<int>(code_point) + (GD_CHAR_BASE - 128);
+}
+
+// Types UTF-8 text, one key press per character.
+inline void Type(const char *text) {
+    for (const char *p = text; *p != '\0';) {
+        Press(TypedCode(UTF8_Get(&p)));
+    }
+}
+
+// A clock source that moves 50 ms at every reading and, at 2 s, asks the
+// program to close its window: a main loop run under it ends by itself.
+inline uint32_t quitting_clock = 0;
+inline uint32_t QuittingClock() {
+    quitting_clock += 50;
+    if (quitting_clock == 2000) {
+        QueueType(GD_EventType::Quit);
+    }
+    return quitting_clock;
+}
+inline void UseQuittingClock() {
+    quitting_clock = 0;
+    GD_SetClockSource(QuittingClock);
+}
+
+} // namespace gdnull
+
+namespace gdtest {
+
+// On the null back end: how many of the recorded presents showed a blink
+// phase other than the one before them (the first counts), which is when a
+// back end that draws only changes draws the blinking cells again.
+inline int BlinkPhasesPresented() {
+    int phases = 0;
+    int last = -1;
+    for (const NullPresent &p : GD_NullPresents()) {
+        if (p.blink_hidden != last) {
+            ++phases;
+            last = p.blink_hidden;
+        }
+    }
+    return phases;
+}
+
 // The same on the null back end, for the tests that need neither SDL's
-// event queue nor a display: input is replayed from GD_NullQueue*, and the
-// pointer rests at (0, 12) as in ToolkitTest.
+// event queue nor a display: input is replayed from GD_NullQueue* (the
+// helpers of gdnull), and the pointer rests at (0, 12) as in ToolkitTest.
 class NullToolkitTest : public ::testing::Test {
   protected:
     void SetUp() override {
         GD_UseBackend(&gd_null_backend);
         ASSERT_EQ(GD_Start(), 1);
         GD_NullReset();
-        GD_InputEvent rest{};
-        rest.type = GD_EventType::Motion;
-        rest.x = 0;
-        rest.y = 12;
-        GD_NullQueueEvent(rest);
-        DrainInput();
+        gdnull::MovePointerToCell(0, 12);
         StartFromScratch();
     }
     void TearDown() override {

@@ -9,15 +9,15 @@ using gdedit::CountRaise;
 using gdedit::HeapString;
 using gdedit::OpenBareWindow;
 using gdedit::Paint;
-using gdedit::Press;
-using gdedit::Type;
-using gdtest::ClickCell;
+using gdnull::ClickCell;
+using gdnull::Press;
+using gdnull::Type;
+using gdtest::NullToolkitTest;
 using gdtest::Text;
-using gdtest::ToolkitTest;
 
 namespace {
 
-class TextBoxTest : public ToolkitTest {
+class TextBoxTest : public NullToolkitTest {
   protected:
     int changes = 0;
     Window *window = nullptr;
@@ -36,7 +36,7 @@ TEST_F(TextBoxTest, IntegerBoxEditStoresTheParsedNumber) {
     CLOSE_WINDOWS_AT_END();
     TextBox *box = Show(GD_MakeIntBox(&value, 6));
     EXPECT_EQ(Text(10, 5, 7), "42     ");
-    Press(SDLK_RETURN);
+    Press(KEY_ENTER);
     Paint();
     EXPECT_EQ(Text(10, 5, 7), "_      ");
     // The cursor blinks on black; the field is black while editing.
@@ -45,16 +45,16 @@ TEST_F(TextBoxTest, IntegerBoxEditStoresTheParsedNumber) {
     Type("7x");
     Paint();
     EXPECT_EQ(Text(10, 5, 7), "7x_    ");
-    Press(SDLK_RETURN);
+    Press(KEY_ENTER);
     EXPECT_EQ(value, 7);
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(box->editing, 0);
     Paint();
     EXPECT_EQ(Text(10, 5, 7), "7      ");
     // Escape discards.
-    Press(SDLK_RETURN);
+    Press(KEY_ENTER);
     Type("99");
-    Press(SDLK_ESCAPE);
+    Press(KEY_ESC);
     EXPECT_EQ(value, 7);
     EXPECT_EQ(changes, 1);
     Paint();
@@ -80,9 +80,9 @@ TEST_F(TextBoxTest, IntegerParsingAsTheStandardAtoiWithoutOverflow) {
     CLOSE_WINDOWS_AT_END();
     Show(GD_MakeIntBox(&value, 20));
     for (const auto &c : cases) {
-        Press(SDLK_RETURN);
+        Press(KEY_ENTER);
         Type(c.typed);
-        Press(SDLK_RETURN);
+        Press(KEY_ENTER);
         EXPECT_EQ(value, c.stored) << c.typed;
     }
 }
@@ -91,12 +91,12 @@ TEST_F(TextBoxTest, StringEditContinuesTheStoredText) {
     HeapString text("abc");
     CLOSE_WINDOWS_AT_END();
     Show(GD_MakeTextBox(&text.text, 10));
-    Press(SDLK_RETURN);
-    Press(SDLK_BACKSPACE);
+    Press(KEY_ENTER);
+    Press(KEY_BKSP);
     Type("d");
     Paint();
     EXPECT_EQ(Text(10, 5, 11), "abd_       ");
-    Press(SDLK_RETURN);
+    Press(KEY_ENTER);
     EXPECT_EQ(text.str(), "abd");
     EXPECT_EQ(changes, 1);
 }
@@ -105,18 +105,18 @@ TEST_F(TextBoxTest, BackspaceRemovesWholeMultiByteCharacters) {
     HeapString text;
     CLOSE_WINDOWS_AT_END();
     Show(GD_MakeTextBox(&text.text, 10));
-    Press(SDLK_RETURN);
+    Press(KEY_ENTER);
     Type("a\xC3\xA9\xE2\x96\x91"); // a é ░
     Paint();
     EXPECT_EQ(Text(10, 5, 4), "aé░_");
-    Press(SDLK_BACKSPACE);
-    Press(SDLK_RETURN);
+    Press(KEY_BKSP);
+    Press(KEY_ENTER);
     EXPECT_EQ(text.str(), "a\xC3\xA9");
-    Press(SDLK_RETURN);
+    Press(KEY_ENTER);
     for (int i = 0; i < 4; ++i) {
-        Press(SDLK_BACKSPACE);
+        Press(KEY_BKSP);
     }
-    Press(SDLK_RETURN);
+    Press(KEY_ENTER);
     EXPECT_EQ(text.str(), "");
 }
 
@@ -127,9 +127,9 @@ TEST_F(TextBoxTest, SizeLimitCountsCharactersNotBytes) {
         TextBox *box = Show(GD_MakeTextBox(&text.text, size));
         const int32_t limit = size < 0 ? 0 : size;
         EXPECT_EQ(box->buffer_len, limit * 4 + 1);
-        Press(SDLK_RETURN);
+        Press(KEY_ENTER);
         Type("\xE2\x96\x91\xE2\x96\x92\xE2\x96\x93xy"); // ░▒▓xy
-        Press(SDLK_RETURN);
+        Press(KEY_ENTER);
         EXPECT_EQ(UTF8_Count(text.text), limit) << size;
         EXPECT_EQ(std::string(text.text), std::string("\xE2\x96\x91\xE2\x96\x92\xE2\x96\x93")
                                               .substr(0, static_cast<size_t>(limit) * 3));
@@ -183,8 +183,8 @@ TEST_F(TextBoxTest, TextsItCannotHoldOrShowStayUnlessEdited) {
     };
     const Case cases[] = {
         {"abcdef\xC3\xA9", 3, "abc ", {}, "abcdef\xC3\xA9"},
-        {"abcdef\xC3\xA9", 3, "abc ", {SDLK_BACKSPACE}, "ab"},
-        {"abcdef\xC3\xA9", 3, "abc ", {SDLK_BACKSPACE, 'x'}, "abx"},
+        {"abcdef\xC3\xA9", 3, "abc ", {KEY_BKSP}, "ab"},
+        {"abcdef\xC3\xA9", 3, "abc ", {KEY_BKSP, 'x'}, "abx"},
         // Latin-1 "café", "Mühle", a lone continuation byte, a cut sequence.
         {"caf\xE9", 4, "caf? ", {}, "caf\xE9"},
         {"M\xFChle", 4, "M?hl ", {}, "M\xFChle"},
@@ -195,8 +195,8 @@ TEST_F(TextBoxTest, TextsItCannotHoldOrShowStayUnlessEdited) {
          {'c'},
          "a\xA9"
          "bc"},
-        {"ab\xC3", 4, "ab?  ", {SDLK_BACKSPACE}, "ab"},
-        {"\xE9\xE9\xE9", 4, "???  ", {SDLK_BACKSPACE, 'z'}, "\xE9\xE9z"},
+        {"ab\xC3", 4, "ab?  ", {KEY_BKSP}, "ab"},
+        {"\xE9\xE9\xE9", 4, "???  ", {KEY_BKSP, 'z'}, "\xE9\xE9z"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.stored);
@@ -205,15 +205,15 @@ TEST_F(TextBoxTest, TextsItCannotHoldOrShowStayUnlessEdited) {
         CLOSE_WINDOWS_AT_END();
         TextBox *box = Show(GD_MakeTextBox(&text.text, c.size));
         EXPECT_EQ(Text(10, 5, 5).substr(0, std::string(c.shown).size()), c.shown);
-        Press(SDLK_RETURN);
+        Press(KEY_ENTER);
         for (int key : c.edit) {
-            if (key < 128 && key != SDLK_BACKSPACE) {
+            if (key < 128 && key != KEY_BKSP) {
                 Type(std::string(1, static_cast<char>(key)).c_str());
             } else {
                 Press(key);
             }
         }
-        Press(SDLK_RETURN);
+        Press(KEY_ENTER);
         EXPECT_EQ(text.str(), c.after);
         EXPECT_EQ(changes, 1);
         // Shown the same way again after the edit.
@@ -228,8 +228,8 @@ TEST_F(TextBoxTest, EmptyTextPointer) {
     CLOSE_WINDOWS_AT_END();
     Show(GD_MakeTextBox(&text.text, 5));
     EXPECT_EQ(Text(10, 5, 6), "      ");
-    Press(SDLK_RETURN);
-    Press(SDLK_RETURN);
+    Press(KEY_ENTER);
+    Press(KEY_ENTER);
     ASSERT_NE(text.text, nullptr);
     EXPECT_EQ(text.str(), "");
     EXPECT_EQ(changes, 1);
@@ -261,7 +261,7 @@ TEST_F(TextBoxTest, AcceptsPrintableAsciiAndTheScreensGlyphsOnly) {
     HeapString text;
     CLOSE_WINDOWS_AT_END();
     TextBox *box = Show(GD_MakeTextBox(&text.text, GD_MAX_TEXTBOX_SIZE));
-    Press(SDLK_RETURN);
+    Press(KEY_ENTER);
     ASSERT_EQ(box->editing, 1);
     // Every value a key press can carry, through the real input path (but
     // the three that are the editing keys themselves).
@@ -270,7 +270,7 @@ TEST_F(TextBoxTest, AcceptsPrintableAsciiAndTheScreensGlyphsOnly) {
         if (u == KEY_ENTER || u == KEY_ESC || u == KEY_BKSP) {
             continue;
         }
-        Press(gdedit::PLAIN_SYMBOL, static_cast<Uint16>(u));
+        Press(gdnull::TypedCode(u));
         const bool taken = u < 128 ? std::isprint(static_cast<int>(u)) != 0 : GD_HasGlyph(u) != 0;
         if (taken) {
             char buf[4];
@@ -286,7 +286,7 @@ TEST_F(TextBoxTest, AcceptsPrintableAsciiAndTheScreensGlyphsOnly) {
     EXPECT_EQ(box->editing, 1);
     EXPECT_EQ(UTF8_Count(box->buffer.data()), 95 + 128);
     EXPECT_EQ(std::string(box->buffer.data()), expected);
-    Press(SDLK_RETURN);
+    Press(KEY_ENTER);
     EXPECT_EQ(text.str(), expected);
     EXPECT_EQ(changes, 1);
 }
@@ -317,15 +317,14 @@ TEST_F(TextBoxTest, TypedThroughRealEventsControlsAndUnknownGlyphsAreIgnored) {
     HeapString text;
     CLOSE_WINDOWS_AT_END();
     Show(GD_MakeTextBox(&text.text, 20));
-    Press(SDLK_RETURN);
-    for (Uint16 u : {Uint16{1}, Uint16{7}, Uint16{31}, Uint16{0x80}, Uint16{0x9F}, Uint16{0x4E2D},
-                     Uint16{0xFFFF}, Uint16{0xD800}}) {
-        Press(gdedit::PLAIN_SYMBOL, u);
+    Press(KEY_ENTER);
+    for (uint32_t u : {1u, 7u, 31u, 0x80u, 0x9Fu, 0x4E2Du, 0xFFFFu, 0xD800u}) {
+        Press(gdnull::TypedCode(u));
     }
-    Press(SDLK_F1);
-    Press(SDLK_LEFT);
+    Press(KEY_F1);
+    Press(KEY_LEFT);
     Type("A\xC3\xA9~");
-    Press(SDLK_RETURN);
+    Press(KEY_ENTER);
     EXPECT_EQ(text.str(), "A\xC3\xA9~");
 }
 
@@ -333,14 +332,14 @@ TEST_F(TextBoxTest, LeftClickStartsAnEditOtherClicksDoNothing) {
     int32_t value = 3;
     CLOSE_WINDOWS_AT_END();
     TextBox *box = Show(GD_MakeIntBox(&value, 4));
-    ClickCell(11, 5, SDL_BUTTON_RIGHT);
+    ClickCell(11, 5, GD_CLICK_RIGHT);
     EXPECT_EQ(box->editing, 0);
     ClickCell(11, 5);
     EXPECT_EQ(box->editing, 1);
     Type("12");
     ClickCell(11, 5);
     EXPECT_EQ(box->editing, 1);
-    Press(SDLK_RETURN);
+    Press(KEY_ENTER);
     EXPECT_EQ(value, 12);
 }
 
@@ -353,11 +352,11 @@ TEST_F(TextBoxTest, LosingFocusWhileEditingCommits) {
     GD_Append(window, box);
     GD_Append(window, GD_MakeButton("Other"));
     Paint();
-    Press(SDLK_RETURN);
+    Press(KEY_ENTER);
     Type("er");
     // Every key is used while editing: Tab and arrows do not leave the box.
-    Press(SDLK_TAB);
-    Press(SDLK_DOWN);
+    Press(KEY_TAB);
+    Press(KEY_DOWN);
     EXPECT_EQ(box->has_focus, 1);
     EXPECT_EQ(text.str(), "old");
     ClickCell(11, 6);
@@ -384,7 +383,7 @@ TEST_F(TextBoxTest, ClickingAWindowActionStoresTheTextFirst) {
     Paint();
     WindowAction *close = w->action_slots[0];
     ASSERT_NE(close, nullptr);
-    Press(SDLK_RETURN);
+    Press(KEY_ENTER);
     Type("de");
     stored_at_close.clear();
     ClickCell(close->x + 1, close->y);

@@ -84,6 +84,9 @@ uint32_t FakeClock() {
     return fake_now;
 }
 
+// The cell screen's own rules, on the null back end.
+class NullVideoTest : public gdtest::NullToolkitTest {};
+
 class VideoTest : public ToolkitTest {
   protected:
     void SetUp() override {
@@ -263,7 +266,7 @@ TEST_F(VideoTest, FullScreenPresentsDrawEveryPixelInEachFont) {
     }
 }
 
-TEST_F(VideoTest, ScreenTextMapsGlyphsToUnicode) {
+TEST_F(NullVideoTest, ScreenTextMapsGlyphsToUnicode) {
     SetCell(0, 0, 1, 0x07);
     SetCell(1, 0, 196, 0x07);
     SetCell(2, 0, 177, 0x07);
@@ -279,6 +282,7 @@ TEST(ScreenDumpTest, EveryChangingPresentWritesTheDump) {
     ASSERT_NE(mkdtemp(dir), nullptr);
     const std::string path = std::string(dir) + "/screen.txt";
     setenv("GLYPHDECK_SCREEN_DUMP", path.c_str(), 1);
+    GD_UseBackend(&gd_null_backend);
     ASSERT_EQ(GD_Start(), 1);
     unsetenv("GLYPHDECK_SCREEN_DUMP");
     GD_SetCursor(0, 1);
@@ -304,6 +308,7 @@ TEST(ScreenDumpTest, EveryChangingPresentWritesTheDump) {
     GD_PresentScreen();
     EXPECT_EQ(access(path.c_str(), F_OK), -1);
     GD_Stop();
+    GD_UseBackend(nullptr);
     rmdir(dir);
 }
 

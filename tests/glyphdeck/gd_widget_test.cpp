@@ -2,11 +2,11 @@
 
 #include <string>
 
-using gdtest::ToolkitTest;
+using gdtest::NullToolkitTest;
 
 namespace {
 
-class WidgetTest : public ToolkitTest {};
+class WidgetTest : public NullToolkitTest {};
 
 std::string trace;
 
@@ -90,7 +90,7 @@ TEST_F(WidgetTest, PointerOverCountsOnlyInTheTopWindow) {
     Button *under = GD_MakeButton("Under");
     GD_Append(lower, under);
     GD_PaintDesktop();
-    gdtest::MovePointerToCell(under->x, under->y);
+    gdnull::MovePointerToCell(under->x, under->y);
     EXPECT_EQ(GD_PointerOver(under), 1);
     Window *upper = GD_OpenWindow(nullptr);
     GD_AnchorWindow(upper, ANCHOR_LEFT, ANCHOR_TOP, 0, 20);
@@ -108,14 +108,14 @@ TEST_F(WidgetTest, FocusedButtonUnderThePointerIsGrey) {
     Button *second = GD_MakeButton("Second");
     GD_AppendAll(w, first, second, nullptr);
     GD_PaintDesktop();
-    gdtest::MovePointerToCell(first->x, first->y);
+    gdnull::MovePointerToCell(first->x, first->y);
     GD_PaintDesktop();
     EXPECT_EQ(GD_CellAttribute(first->x, first->y) >> 4, PAL_GREY);
-    gdtest::MovePointerToCell(second->x, second->y);
+    gdnull::MovePointerToCell(second->x, second->y);
     GD_PaintDesktop();
     EXPECT_EQ(GD_CellAttribute(second->x, second->y) >> 4, PAL_CYAN);
     EXPECT_EQ(GD_CellAttribute(first->x, first->y) >> 4, PAL_GREY);
-    gdtest::MovePointerToCell(0, 24);
+    gdnull::MovePointerToCell(0, 24);
     GD_PaintDesktop();
     EXPECT_EQ(GD_CellAttribute(second->x, second->y) >> 4, PAL_BLUE);
 }

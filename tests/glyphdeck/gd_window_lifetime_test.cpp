@@ -5,14 +5,14 @@
 
 using gdedit::HeapString;
 using gdedit::Paint;
-using gdedit::Press;
-using gdedit::Type;
-using gdtest::ClickCell;
-using gdtest::ToolkitTest;
+using gdnull::ClickCell;
+using gdnull::Press;
+using gdnull::Type;
+using gdtest::NullToolkitTest;
 
 namespace {
 
-class WindowLifetimeTest : public ToolkitTest {};
+class WindowLifetimeTest : public NullToolkitTest {};
 
 void CloseTopWindow(Widget *, void *) {
     GD_DismissWindow(GD_TopWindow());
@@ -52,7 +52,7 @@ TEST_F(WindowLifetimeTest, AChangedHandlerClosesItsWindowWhenAnActionIsClickedDu
         GD_PutAction(w, 0, action);
         Paint();
         const int ax = action->x + 1, ay = action->y;
-        Press(SDLK_RETURN);
+        Press(KEY_ENTER);
         Type("d");
         ClickCell(ax, ay);
         EXPECT_EQ(text.str(), "abcd");
@@ -82,13 +82,13 @@ TEST_F(WindowLifetimeTest, AListenerClosesItsWindowButReportsTheInputAsNotHandle
     GD_Connect(below_action, "pressed", CountPress, &pressed);
     GD_PutAction(below, 1, below_action);
     // Keys, of which some the window's own widgets and actions would take.
-    for (int sym : {SDLK_q, SDLK_RETURN, SDLK_ESCAPE, SDLK_DOWN}) {
-        SCOPED_TRACE(sym);
+    for (int key : {int{'q'}, KEY_ENTER, KEY_ESC, KEY_DOWN}) {
+        SCOPED_TRACE(key);
         Window *w = GD_OpenWindow("Listening");
         GD_Append(w, GD_MakeButton("A button"));
         GD_HookWindowKeys(w, CloseAndDecline, nullptr);
         Paint();
-        Press(sym, static_cast<Uint16>(sym < 128 ? sym : 0));
+        Press(key);
         EXPECT_EQ(GD_TopWindow(), below);
     }
     // Neither is the key handed to the window below.
@@ -114,7 +114,7 @@ TEST_F(WindowLifetimeTest, PuttingAnActionIntoItsOwnSlotKeepsIt) {
     ASSERT_EQ(w->action_slots[2], action);
     Paint();
     EXPECT_NE(gdtest::Row(action->y).find("Y=Yes"), std::string::npos) << GD_ScreenText();
-    Press(SDLK_y, 'y');
+    Press('y');
     EXPECT_EQ(pressed, 1);
 }
 

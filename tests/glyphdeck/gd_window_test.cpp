@@ -1,14 +1,18 @@
 #include "gd_test_support.h"
 
+#include "glyphdeck/gd_editing.h"
+
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 using gdtest::Attrs;
+using gdtest::NullToolkitTest;
 using gdtest::Text;
-using gdtest::ToolkitTest;
 
 namespace {
 
-class WindowTest : public ToolkitTest {};
+class WindowTest : public NullToolkitTest {};
 
 TEST_F(WindowTest, PlacementOfTheWorkedExamples) {
     Window *w = GD_OpenWindow(nullptr);
@@ -142,10 +146,10 @@ TEST_F(WindowTest, DesktopWithTwoStackedWindows) {
 TEST_F(WindowTest, HoverOnTheHelpIndicatorInvertsIt) {
     Window *w = GD_OpenWindow(nullptr);
     GD_SetHelpPage(w, "x");
-    gdtest::MovePointerToCell(75, 0);
+    gdnull::MovePointerToCell(75, 0);
     GD_PaintDesktop();
     EXPECT_EQ(Attrs(71, 0, 9), "0F 0F 0F 07 07 07 07 07 07");
-    gdtest::MovePointerToCell(70, 0);
+    gdnull::MovePointerToCell(70, 0);
     GD_PaintDesktop();
     EXPECT_EQ(Attrs(71, 0, 2), "7F 7F");
 }
@@ -166,7 +170,7 @@ TEST_F(WindowTest, EscapeReachesTheCloseActionAndClosedIsRaised) {
     closed_seen = 0;
     GD_Connect(w, "closed", OnClosed, label);
     GD_PaintDesktop();
-    gdtest::PushKey(SDLK_ESCAPE, 27);
+    GD_NullQueueKey(KEY_ESC);
     GD_RouteInput();
     EXPECT_EQ(GD_TopWindow(), nullptr);
     EXPECT_EQ(closed_seen, 1);
@@ -176,7 +180,7 @@ TEST_F(WindowTest, EscapeReachesTheCloseActionAndClosedIsRaised) {
 TEST_F(WindowTest, CloseBoxClosesTheTopWindow) {
     Window *lower = GD_OpenWindow(nullptr);
     GD_OpenWindow(nullptr);
-    gdtest::PushType(SDL_QUIT);
+    gdnull::QueueType(GD_EventType::Quit);
     GD_RouteInput();
     EXPECT_EQ(GD_TopWindow(), lower);
     EXPECT_EQ(GD_WindowCount(), 1);
@@ -198,7 +202,7 @@ TEST_F(WindowTest, EnterGoesToTheButtonNotToSelect) {
         w->action_slots[2], "pressed", [](Widget *, void *data) { ++*static_cast<int *>(data); },
         &selected);
     GD_PaintDesktop();
-    gdtest::PushKey(SDLK_RETURN, 13);
+    GD_NullQueueKey(KEY_ENTER);
     GD_RouteInput();
     EXPECT_EQ(pressed, 1);
     EXPECT_EQ(selected, 0);
@@ -236,10 +240,10 @@ TEST_F(WindowTest, ClickingSelectTakesFocusFirstThenActsAsEnter) {
     ASSERT_EQ(field->has_focus, 1);
     focus_log = 0;
     WindowAction *select = w->action_slots[2];
-    gdtest::ClickCell(select->x + 2, select->y);
+    gdnull::ClickCell(select->x + 2, select->y);
     EXPECT_EQ(focus_log, 213); // lost, regained, then Enter
     // A click outside the content and the actions is left for the desktop.
-    gdtest::MovePointerToCell(0, 24);
+    gdnull::MovePointerToCell(0, 24);
     EXPECT_EQ(GD_WindowInput(w, GD_CLICK_RIGHT), 0);
 }
 
@@ -254,7 +258,7 @@ TEST_F(WindowTest, MessageBoxIsCutAndHasOneCentredClose) {
     EXPECT_EQ(label->text_width, 255);
     Window *lines = GD_ShowMessage(nullptr, "one\n%s", "second");
     EXPECT_EQ(static_cast<Label *>(lines->cells.back())->line_count, 2);
-    gdtest::PushKey(SDLK_ESCAPE, 27);
+    GD_NullQueueKey(KEY_ESC);
     GD_RouteInput();
     EXPECT_EQ(GD_TopWindow(), w);
 }
@@ -280,7 +284,7 @@ TEST_F(WindowTest, AbortActionClosesToo) {
     GD_PutAction(w, 0, GD_MakeAbortAction(w));
     EXPECT_EQ(w->action_slots[0]->label, "Abort");
     GD_PaintDesktop();
-    gdtest::ClickCell(w->action_slots[0]->x + 1, w->action_slots[0]->y);
+    gdnull::ClickCell(w->action_slots[0]->x + 1, w->action_slots[0]->y);
     EXPECT_EQ(GD_TopWindow(), nullptr);
 }
 
@@ -317,9 +321,9 @@ void OpenAnother(Widget *, void *) {
 TEST_F(WindowTest, RunLoopEndsWhenTheLastWindowCloses) {
     Window *w = GD_OpenWindow(nullptr);
     GD_Append(w, GD_MakeCallbackButton("Open", OpenAnother, nullptr));
-    gdtest::PushKey(SDLK_RETURN, 13); // opens a second window
-    gdtest::PushKey(SDLK_ESCAPE, 27); // closes it
-    gdtest::PushType(SDL_QUIT);       // closes the first
+    GD_NullQueueKey(KEY_ENTER);            // opens a second window
+    GD_NullQueueKey(KEY_ESC);              // closes it
+    gdnull::QueueType(GD_EventType::Quit); // closes the first
     GD_RunLoop();
     EXPECT_EQ(GD_TopWindow(), nullptr);
 }
@@ -355,16 +359,124 @@ TEST_F(WindowTest, MainLoopRedrawsBlinkingCellsEveryQuarterSecond) {
     // A background value of 8 is black with the blink flag.
     GD_SetLabelInk(blinking, PAL_YELLOW);
     blinking->paper = PAL_BLACK + 8;
-    gdtest::UseQuittingClock();
-    GD_ResetPresentStats();
+    gdnull::UseQuittingClock();
+    GD_NullReset();
     GD_RunLoop(); // ends with the close request at 2 s
     EXPECT_EQ(GD_TopWindow(), nullptr);
     // The loop woke for the blinking cells (nothing else could end its
-    // waits) and pushed them again each time it saw a new phase: at most
-    // once per 250 ms, and several times in two seconds even though every
-    // reading of this clock costs 50 ms.
-    EXPECT_GE(GD_GetPresentStats().pushes, 3u);
-    EXPECT_LE(GD_GetPresentStats().pushes, 9u);
+    // waits) and presented them again each time it saw a new phase: at
+    // most once per 250 ms, and several times in two seconds even though
+    // every reading of this clock costs 50 ms.
+    const int phases = gdtest::BlinkPhasesPresented();
+    EXPECT_GE(phases, 3);
+    EXPECT_LE(phases, 9);
+}
+
+} // namespace
+
+namespace {
+
+// The focus every present carries down to the back end, as the null back
+// end records it.
+class FocusPlaceTest : public gdtest::NullToolkitTest {
+  protected:
+    static const NullPresent &LastPresent() { return GD_NullPresents().back(); }
+    static void PressKey(int code) {
+        GD_NullQueueKey(code);
+        GD_RouteInput();
+        GD_PaintDesktop();
+    }
+};
+
+void ExpectCursor(const NullPresent &p, int x, int y) {
+    EXPECT_EQ(p.cursor_x, x);
+    EXPECT_EQ(p.cursor_y, y);
+    EXPECT_EQ(p.focus_row, y);
+}
+
+TEST_F(FocusPlaceTest, TheCursorRestsOnTheFocusedWidgetOfTheTopWindow) {
+    GD_PaintDesktop();
+    ExpectCursor(LastPresent(), -1, -1); // no window, no focus
+
+    Window *w = GD_OpenWindow("Menu");
+    GD_Append(w, GD_MakeLabel("Choose one:"));
+    Button *first = GD_MakeButton("First");
+    Button *second = GD_MakeButton("Second");
+    GD_AppendAll(w, first, second);
+    GD_PaintDesktop();
+    ExpectCursor(LastPresent(), first->x, first->y);
+    PressKey(KEY_DOWN);
+    ExpectCursor(LastPresent(), second->x, second->y);
+
+    // A window opened above takes the cursor; closing it gives it back.
+    Window *above = GD_OpenWindow("Above");
+    Button *other = GD_MakeButton("Other");
+    GD_Append(above, other);
+    GD_PaintDesktop();
+    ExpectCursor(LastPresent(), other->x, other->y);
+    EXPECT_NE(other->y, second->y);
+    GD_DismissWindow(above);
+    GD_PaintDesktop();
+    ExpectCursor(LastPresent(), second->x, second->y);
+
+    // A present with nothing painted anew keeps the cursor where it was.
+    GD_PresentDesktop();
+    ExpectCursor(LastPresent(), second->x, second->y);
+}
+
+TEST_F(FocusPlaceTest, AnInputBoxBeingEditedPutsTheCursorOnItsCaret) {
+    char *name = nullptr;
+    Window *w = GD_OpenWindow("Name");
+    TextBox *box = GD_MakeTextBox(&name, 8);
+    GD_Append(w, box);
+    GD_PaintDesktop();
+    ExpectCursor(LastPresent(), box->x, box->y); // not editing: its first cell
+    PressKey(KEY_ENTER);
+    ExpectCursor(LastPresent(), box->x, box->y);
+    for (const int c : {'a', 'b', 'c'}) {
+        PressKey(c);
+    }
+    ExpectCursor(LastPresent(), box->x + 3, box->y);
+    // At the box's limit of 8 characters the caret stays after the last.
+    for (int i = 0; i < 10; ++i) {
+        PressKey('x');
+    }
+    ExpectCursor(LastPresent(), box->x + 8, box->y);
+    PressKey(KEY_ENTER);
+    ExpectCursor(LastPresent(), box->x, box->y);
+    GD_DismissWindow(w);
+    std::free(name);
+}
+
+TEST_F(FocusPlaceTest, AWidgetScrolledOutOfViewLeavesTheCursorOnItsPane) {
+    Window *w = GD_OpenWindow("List");
+    Table *list = GD_MakeTable(1);
+    std::vector<Button *> buttons;
+    for (int i = 0; i < 12; ++i) {
+        buttons.push_back(GD_MakeButton(("Item " + std::to_string(i)).c_str()));
+        GD_Append(list, buttons.back());
+    }
+    ScrollPane *pane = GD_MakeScrollPane(20, 4, list);
+    GD_Append(w, pane);
+    GD_PaintDesktop();
+    ExpectCursor(LastPresent(), buttons[0]->x, buttons[0]->y);
+    for (int i = 0; i < 6; ++i) {
+        PressKey(KEY_DOWN);
+    }
+    // The pane follows the focus, and so does the cursor.
+    ExpectCursor(LastPresent(), buttons[6]->x, buttons[6]->y);
+    EXPECT_GE(buttons[6]->y, pane->y);
+    EXPECT_LT(buttons[6]->y, pane->y + 4);
+    // The wheel scrolls the focused item out of view: the cursor stays in
+    // the pane, on its first cell, and not on a cell the item is not drawn on.
+    for (int i = 0; i < 2; ++i) {
+        GD_NullQueueClick(GD_WHEEL_UP, pane->x + 1, pane->y + 1);
+        GD_RouteInput();
+    }
+    GD_PaintDesktop();
+    ASSERT_GE(buttons[6]->y, pane->y + 4);
+    ExpectCursor(LastPresent(), pane->x, pane->y);
+    GD_DismissWindow(w);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "glyphdeck/gd_draw.h"
 #include "glyphdeck/gd_keys.h"
 #include "glyphdeck/gd_video.h"
+#include "glyphdeck/glyphdeck.h"
 #include "glyphdeck/term/gd_term.h"
 
 #include <gtest/gtest.h>
@@ -775,22 +776,237 @@ TEST(TerminalRestore, TheRestoreEntryPointPutsTheTerminalBackOnce) {
     EXPECT_EQ(count(job.Output(), "\x1b[?1049l"), 1u);
 }
 
-TEST(TerminalStart, RefusesWhatIsNoTerminalOrADumbOne) {
-    PtyJob dumb(options("dumb"), terminal_job);
-    EXPECT_EQ(dumb.Await("failed"), "failed");
-    PtyJob unknown(options("no-such-terminal-type"), terminal_job);
-    EXPECT_EQ(unknown.Await("failed"), "failed");
-    PtyJob piped(options("xterm-256color"), [](JobLink &link) {
-        int p[2];
-        if (pipe(p) != 0) {
-            return 2;
+TEST(TerminalStart, RefusesWhatIsNoTerminalOrADumbOneAndSaysWhy) {
+    struct Case {
+        const char *term;
+        bool piped_input, piped_output;
+        const char *why;
+    };
+    const Case cases[] = {
+        {"dumb", false, false, "The terminal type \"dumb\" cannot show the terminal interface.\n"},
+        {"no-such-terminal-type", false, false,
+         "The terminal type \"no-such-terminal-type\" is not known to terminfo.\n"},
+        // A terminal type that could start a sequence of its own is shown
+        // harmless.
+        {"bad\x1b]0;x\a", false, false,
+         "The terminal type \"bad?]0;x?\" is not known to terminfo.\n"},
+        {"xterm-256color", true, false,
+         "The terminal interface needs a terminal on standard input.\n"},
+        {"xterm-256color", false, true,
+         "The terminal interface needs a terminal on standard output.\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        PtyJob job(options(c.term), [&c](JobLink &link) {
+            int p[2];
+            if (pipe(p) != 0) {
+                return 2;
+            }
+            GD_TermUseDescriptors(c.piped_input ? p[0] : 0, c.piped_output ? p[1] : 1);
+            if (gd_term_backend.start() != 0) {
+                link.Report("started");
+                return 0;
+            }
+            const char *why = GD_TermStartFailure();
+            link.Report("failed %s", why != nullptr ? why : "(none)\n");
+            return 0;
+        });
+        EXPECT_EQ(job.Await("failed") + "\n", std::string("failed ") + c.why);
+        EXPECT_TRUE(modes_equal(job.Modes(), job.InitialModes()));
+    }
+}
+
+// Where SDL cannot start (here: a video driver that does not exist) at a
+// terminal the terminal back end could use, the hint after the failure names
+// the way to ask for it; not where the terminal could not carry the screen,
+// nor where the user insisted on SDL.
+TEST(TerminalStart, AFailedSdlStartAtAUsableTerminalNamesTheTerminalBackEnd) {
+    const std::string named = "GLYPHDECK_BACKEND=terminal";
+    struct Case {
+        const char *term;
+        const char *backend; // GLYPHDECK_BACKEND, or none
+        bool hinted;
+    };
+    const Case cases[] = {
+        {"xterm-256color", nullptr, true},         {"xterm-256color", "no-such-back-end", true},
+        {"xterm-256color", "sdl", false},          {"dumb", nullptr, false},
+        {"no-such-terminal-type", nullptr, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.term) + " " + (c.backend != nullptr ? c.backend : "-"));
+        PtyJob job(options(c.term), [&c](JobLink &link) {
+            setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+            if (c.backend != nullptr) {
+                setenv("GLYPHDECK_BACKEND", c.backend, 1);
+            } else {
+                unsetenv("GLYPHDECK_BACKEND");
+            }
+            GD_TermUseDescriptors(0, 1);
+            GD_OfferTerminalBackend(&gd_term_backend);
+            GD_UseBackend(nullptr);
+            if (GD_Start() != 0) {
+                link.Report("started");
+                return 0;
+            }
+            const char *reason = GD_StartFailureReason();
+            const char *hint = GD_StartFailureHint();
+            std::string text = hint != nullptr ? hint : "";
+            for (char &ch : text) {
+                ch = ch == '\n' ? '|' : ch;
+            }
+            link.Report("failed %s %s", GD_CurrentBackend()->name,
+                        reason != nullptr ? "reason" : "-");
+            link.Report("hint %s", text.c_str());
+            return 0;
+        });
+        EXPECT_EQ(job.Await("failed"), "failed sdl -");
+        const std::string hint = job.Await("hint");
+        EXPECT_EQ(hint.find(named) != std::string::npos, c.hinted) << hint;
+        // One line, ending the hint.
+        if (c.hinted) {
+            EXPECT_TRUE(hint.ends_with(named + ".|")) << hint;
         }
-        GD_TermUseDescriptors(p[0], 1);
-        link.Report(gd_term_backend.start() == 0 ? "failed" : "started");
-        return 0;
-    });
-    EXPECT_EQ(piped.Await("failed"), "failed");
-    EXPECT_TRUE(modes_equal(piped.Modes(), piped.InitialModes()));
+        EXPECT_TRUE(modes_equal(job.Modes(), job.InitialModes()));
+    }
+}
+
+// ---------------------------------------------------------------- the toolkit above
+
+// Where the cursor is after the bytes written, as a terminal moves it: the
+// absolute, column and forward moves the back end writes, one column for
+// every character; other sequences leave it. Rows and columns from 0.
+struct CursorCell {
+    int row = 0, col = 0;
+};
+CursorCell cursor_after(const std::string &out) {
+    CursorCell at;
+    for (size_t i = 0; i < out.size();) {
+        const auto byte = static_cast<unsigned char>(out[i]);
+        if (byte == 0x1b && i + 1 < out.size() && out[i + 1] == '[') {
+            size_t end = i + 2;
+            while (end < out.size() && !(out[end] >= 0x40 && out[end] <= 0x7e)) {
+                ++end;
+            }
+            if (end >= out.size()) {
+                break;
+            }
+            const std::string params = out.substr(i + 2, end - i - 2);
+            const int first = params.empty() || params[0] == '?' ? 1 : std::atoi(params.c_str());
+            const size_t semi = params.find(';');
+            switch (out[end]) {
+            case 'H':
+                at.row = (params.empty() ? 1 : first) - 1;
+                at.col = (semi == std::string::npos ? 1 : std::atoi(params.c_str() + semi + 1)) - 1;
+                break;
+            case 'G':
+                at.col = first - 1;
+                break;
+            case 'C':
+                at.col += first;
+                break;
+            default:
+                break;
+            }
+            i = end + 1;
+        } else if (byte == 0x1b && i + 1 < out.size() && out[i + 1] == ']') {
+            const size_t bell = out.find('\a', i);
+            i = bell == std::string::npos ? out.size() : bell + 1;
+        } else if (byte == 0x1b && i + 1 < out.size() && (out[i + 1] == '(' || out[i + 1] == ')')) {
+            i += 3; // a character set chosen
+        } else if (byte == 0x1b) {
+            i += 2;
+        } else {
+            if (byte >= 0x20 && (byte & 0xC0) != 0x80) {
+                ++at.col; // one character (a UTF-8 lead byte or ASCII)
+            }
+            ++i;
+        }
+    }
+    return at;
+}
+
+// The toolkit itself on the terminal back end: a window of three buttons
+// whose last one lies on the screen's bottom row. "focus N" focuses button
+// N and paints the desktop; the report gives the button's cell and the view.
+int toolkit_job(JobLink &link) {
+    GD_TermUseDescriptors(0, 1);
+    GD_UseBackend(&gd_term_backend);
+    if (GD_Start() == 0) {
+        link.Report("failed");
+        return 2;
+    }
+    GD_SetScreenTitle("MARK title");
+    Window *window = GD_OpenWindow(nullptr);
+    for (int slot = 0; slot < 3; ++slot) {
+        GD_PutAction(window, slot, nullptr);
+    }
+    Button *buttons[3] = {GD_MakeButton("First"), GD_MakeButton("Second"),
+                          GD_MakeButton("MARK bottom")};
+    for (Button *b : buttons) {
+        GD_Append(window, b);
+    }
+    // The frame's top row holds the separator; the buttons follow it.
+    GD_AnchorWindow(window, ANCHOR_LEFT, ANCHOR_TOP, 10, GD_ROWS - 4);
+    link.Report("ready");
+    std::deque<std::string> commands;
+    for (;;) {
+        GD_Watched watched{link.CommandFd(), 0};
+        gd_term_backend.wait(&watched, 1, -1);
+        if (watched.ready != 0 && !link.ReadCommands(&commands)) {
+            GD_Stop();
+            return 3;
+        }
+        while (!commands.empty()) {
+            std::istringstream in(commands.front());
+            commands.pop_front();
+            std::string verb;
+            int n = 0;
+            in >> verb >> n;
+            if (verb == "quit") {
+                GD_DismissWindow(window);
+                GD_Stop();
+                link.Report("stopped backend");
+                return 0;
+            }
+            GD_FocusWidget(window, buttons[n]);
+            GD_PaintDesktop();
+            const TermStats &s = GD_TermGetStats();
+            link.Report("F %d %d %d %llu", buttons[n]->x, buttons[n]->y, s.view_top,
+                        static_cast<unsigned long long>(s.bytes_written));
+        }
+    }
+}
+
+TEST(TerminalToolkit, TheCursorRestsOnTheFocusedWidgetAndA24RowViewFollowsIt) {
+    struct Step {
+        int button;
+        int view_top; // at 80x24; always 0 at 80x25
+    };
+    // The window reaches the bottom row: a focus there moves the view down
+    // by one row, and a focus back above it keeps the view while its row is
+    // shown.
+    const Step steps[] = {{0, 0}, {2, 1}, {1, 1}, {0, 1}, {2, 1}};
+    for (const int rows : {GD_ROWS, GD_ROWS - 1}) {
+        SCOPED_TRACE(rows);
+        PtyJob job(options("xterm-256color", GD_COLUMNS, rows), toolkit_job);
+        ASSERT_EQ(job.Await("ready"), "ready");
+        for (const Step &step : steps) {
+            SCOPED_TRACE(step.button);
+            job.Command("focus " + std::to_string(step.button));
+            const std::vector<long long> v = numbers(job.Await("F "));
+            ASSERT_EQ(v.size(), 4u);
+            job.AwaitOutput(static_cast<size_t>(v[3]));
+            const int x = static_cast<int>(v[0]);
+            const int y = static_cast<int>(v[1]);
+            const int view_top = rows == GD_ROWS ? 0 : step.view_top;
+            EXPECT_EQ(v[2], view_top);
+            const CursorCell at = cursor_after(job.Output());
+            EXPECT_EQ(at.row, y - view_top);
+            EXPECT_EQ(at.col, x);
+        }
+        EXPECT_NE(job.Output().find("MARK bottom"), std::string::npos);
+        quit(job);
+    }
 }
 
 // ---------------------------------------------------------------- a real terminal
