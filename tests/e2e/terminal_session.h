@@ -171,10 +171,11 @@ class TerminalSession {
     bool PaneShows(const std::string &text) const {
         return PaneText().find(text) != std::string::npos;
     }
-    // Waits until the pane shows `text`; false if it does not in time.
-    bool WaitForPane(const std::string &text) const {
+    // Waits until the pane shows `text` (or, with `present` false, no
+    // longer does); false if that does not happen in time.
+    bool WaitForPane(const std::string &text, bool present = true) const {
         for (int i = 0; i < 750; ++i) {
-            if (PaneShows(text)) {
+            if (PaneShows(text) == present) {
                 return true;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
