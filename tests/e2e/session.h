@@ -54,13 +54,16 @@ inline std::string ScreenFromDump(const std::string &path) {
     return end == std::string::npos ? dump : dump.substr(0, end + 1);
 }
 
-// The value the configuration file at `path` gives `name`, as written
-// there, or "(absent)" when it holds no line for it.
-inline std::string SettingIn(const std::string &path, const std::string &name) {
-    const std::string text = ReadFile(path);
+// The value a configuration file's text gives `name`, as written there, or
+// "(absent)" when it holds no line for it.
+inline std::string Setting(const std::string &text, const std::string &name) {
     std::smatch m;
     const std::regex line("(^|\n)" + name + " +([^\n]*)");
     return std::regex_search(text, m, line) ? m[2].str() : "(absent)";
+}
+// The same, of the file at `path`.
+inline std::string SettingIn(const std::string &path, const std::string &name) {
+    return Setting(ReadFile(path), name);
 }
 
 // Runs xdotool on `display`; the first line of what it printed.
