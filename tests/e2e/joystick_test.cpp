@@ -86,20 +86,28 @@ void ChooseController(Session &s) {
     e2e::WriteFile(s.work() / "quillane-vorl.cfg", "joystick_index 0\n");
 }
 
-// From the main menu to the gamepad page.
-void OpenPage(Session &s) {
+// The Enter key by the name each session types it with.
+const char *EnterKey(const Session &) {
+    return "Return";
+}
+const char *EnterKey(const TerminalSession &) {
+    return "Enter";
+}
+
+// From the main menu to the gamepad page, in a window or in a terminal.
+template <typename AnySession> void OpenPage(AnySession &s) {
     ASSERT_TRUE(s.WaitFor("Main Menu")) << s.Report();
-    s.Keys({"Down", "Down", "Down", "Down", "Return"});
+    s.Keys({"Down", "Down", "Down", "Down", EnterKey(s)});
     ASSERT_TRUE(s.WaitFor("Gamepad/Joystick configuration")) << s.Report();
 }
 
 // Escape closes the page, Escape again asks, Enter says yes.
-void SaveAndQuit(Session &s) {
+template <typename AnySession> void SaveAndQuit(AnySession &s) {
     s.Keys({"Escape"});
     ASSERT_TRUE(s.WaitFor("Gamepad/Joystick configuration", false)) << s.Report();
     s.Keys({"Escape"});
     ASSERT_TRUE(s.WaitFor("Save settings?")) << s.Report();
-    s.Keys({"Return"});
+    s.Keys({EnterKey(s)});
     EXPECT_EQ(s.Wait(), 0) << s.Report();
 }
 
@@ -247,9 +255,7 @@ TEST(GamepadPage, InATerminalTheCalibrationFollowsTheControllerAlone) {
     TerminalSession s(TerminalSession::Options{});
     FifoController pad(s, "2 0 0");
     s.Start({"-game", "vorl"});
-    ASSERT_TRUE(s.WaitForPane("Main Menu")) << s.Report();
-    s.Keys({"Down", "Down", "Down", "Down", "Enter"});
-    ASSERT_TRUE(s.WaitForPane("Gamepad/Joystick configuration")) << s.Report();
+    OpenPage(s);
     s.Keys({"Enter"});
     ASSERT_TRUE(s.WaitFor("Center the D-pad or joystick,")) << s.Report();
     // Each step: where the stick is (axis 1 up, axis 0 left), then button 1
@@ -273,12 +279,8 @@ TEST(GamepadPage, InATerminalTheCalibrationFollowsTheControllerAlone) {
     }
     EXPECT_NE(s.Screen().find("Forward/backward  AXIS #1"), std::string::npos) << s.Report();
     EXPECT_NE(s.Screen().find("Turn left/right   AXIS #0"), std::string::npos) << s.Report();
-    s.Keys({"Escape"});
-    ASSERT_TRUE(s.WaitForPane("Gamepad/Joystick configuration", false)) << s.Report();
-    s.Keys({"Escape"});
-    ASSERT_TRUE(s.WaitForPane("Save settings?")) << s.Report();
-    s.Keys({"Enter"});
-    EXPECT_EQ(s.Wait(), 0) << s.Report();
+    SaveAndQuit(s);
+    EXPECT_TRUE(s.Left().Sane()) << s.Report();
     const std::string main = s.work() / "default.cfg";
     const std::string extra = s.work() / "quillane-vorl.cfg";
     EXPECT_EQ(SettingIn(main, "use_joystick"), "1");

@@ -66,6 +66,20 @@ inline std::string SettingIn(const std::string &path, const std::string &name) {
     return Setting(ReadFile(path), name);
 }
 
+// The keys (Down and Up, by both xdotool's and tmux's names) that move the
+// main menu's cursor from the button numbered `*at` to the one numbered
+// `entry`; `*at` then holds `entry`.
+inline std::vector<std::string> MenuMoves(int *at, int entry) {
+    std::vector<std::string> keys;
+    for (; *at < entry; ++*at) {
+        keys.push_back("Down");
+    }
+    for (; *at > entry; --*at) {
+        keys.push_back("Up");
+    }
+    return keys;
+}
+
 // Runs xdotool on `display`; the first line of what it printed.
 inline std::string Xdotool(const std::string &display, const std::vector<std::string> &args) {
     test_support::TempDir scratch;

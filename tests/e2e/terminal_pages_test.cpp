@@ -49,13 +49,7 @@ class TerminalMenu {
             s_.Keys({"F2"});
             return;
         }
-        std::vector<std::string> keys;
-        for (; at_ < entry; ++at_) {
-            keys.push_back("Down");
-        }
-        for (; at_ > entry; --at_) {
-            keys.push_back("Up");
-        }
+        std::vector<std::string> keys = e2e::MenuMoves(&at_, entry);
         keys.push_back("Enter");
         s_.Keys(keys);
     }
