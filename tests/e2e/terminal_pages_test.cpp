@@ -238,21 +238,6 @@ TEST(TerminalKeyCapture, TakesTheCharacterTypedAndRefusesTheKeypadsOwn) {
     EXPECT_EQ(SettingIn(main, "key_down"), "53"); // the "/" key
 }
 
-// The same keys typed in a window and in a terminal: xdotool's key names,
-// with tmux's for those it names otherwise.
-std::string TmuxKey(const std::string &key) {
-    if (key == "Return") {
-        return "Enter";
-    }
-    if (key == "space") {
-        return "Space";
-    }
-    if (key == "BackSpace") {
-        return "BSpace";
-    }
-    return key;
-}
-
 // Where two screen dumps differ: each row of characters or attributes that
 // differs, as each back end has it.
 std::string DumpDifference(const std::string &window, const std::string &terminal) {
@@ -320,11 +305,7 @@ TEST(BothBackEnds, TheSameKeysGiveTheSameScreenDump) {
         SCOPED_TRACE(step.shown);
         if (!step.keys.empty()) {
             window.Keys(step.keys);
-            std::vector<std::string> tmux_keys;
-            for (const std::string &key : step.keys) {
-                tmux_keys.push_back(TmuxKey(key));
-            }
-            terminal.Keys(tmux_keys);
+            terminal.UserKeys(step.keys);
         }
         ASSERT_TRUE(window.WaitFor(step.shown)) << window.Report();
         ASSERT_TRUE(terminal.WaitFor(step.shown)) << terminal.Report();
@@ -340,7 +321,7 @@ TEST(BothBackEnds, TheSameKeysGiveTheSameScreenDump) {
         ASSERT_TRUE(same) << DumpDifference(window.Dump(), terminal.Dump());
     }
     window.Keys({"Return"});
-    terminal.Keys({"Enter"});
+    terminal.UserKeys({"Return"});
     ASSERT_EQ(window.Wait(), 0) << window.Report();
     ASSERT_EQ(terminal.Wait(), 0) << terminal.Report();
     for (const char *file : {"default.cfg", "quillane-vorl.cfg"}) {

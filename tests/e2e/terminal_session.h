@@ -51,6 +51,20 @@ inline const char *TerminalGamePath() {
     return QUILLANE_TERMINAL_GAME;
 }
 
+// The name tmux gives a key xdotool names `key` (the same for most).
+inline std::string TmuxKeyName(const std::string &key) {
+    if (key == "Return") {
+        return "Enter";
+    }
+    if (key == "space") {
+        return "Space";
+    }
+    if (key == "BackSpace") {
+        return "BSpace";
+    }
+    return key;
+}
+
 class TerminalSession {
   public:
     struct Options {
@@ -153,6 +167,19 @@ class TerminalSession {
     void WindowKeys(const std::vector<std::string> &keys) {
         ASSERT_TRUE(x_ != nullptr) << "the session has no display";
         TypeIntoWindow(x_->display(), &window_, keys);
+    }
+    // Keys (xdotool's names) typed where the program reads them: into its
+    // window where the session has a display, otherwise into the pane.
+    void UserKeys(const std::vector<std::string> &keys) {
+        if (x_ != nullptr) {
+            WindowKeys(keys);
+            return;
+        }
+        std::vector<std::string> tmux_keys;
+        for (const std::string &key : keys) {
+            tmux_keys.push_back(TmuxKeyName(key));
+        }
+        Keys(tmux_keys);
     }
 
     void Resize(int columns, int rows) {
