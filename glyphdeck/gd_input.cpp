@@ -47,9 +47,7 @@ int GD_NextInput() {
         backend->set_text_input(unicode_input);
         told_backend = backend;
     }
-    if (input_poll != nullptr && input_poll(input_poll_data) != 0) {
-        input_arrived = true;
-    }
+    GD_PollInput();
     GD_InputEvent event;
     while (backend->next_event(&event) != 0) {
         input_arrived = true; // whatever it is, what is shown may follow it
@@ -119,6 +117,18 @@ unsigned GD_LayoutCharacter(int scancode) {
 void GD_SetInputPoll(GD_InputPoll poll, void *data) {
     input_poll = poll;
     input_poll_data = poll != nullptr ? data : nullptr;
+}
+
+bool GD_InputPolled() {
+    return input_poll != nullptr;
+}
+
+bool GD_PollInput() {
+    if (input_poll == nullptr || input_poll(input_poll_data) == 0) {
+        return false;
+    }
+    input_arrived = true;
+    return true;
 }
 
 void GD_KeyName(int key, char *buffer, size_t size) {

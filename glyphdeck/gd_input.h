@@ -26,6 +26,12 @@ void GD_SetRawKeyHook(GD_RawKeyHook hook, void *data);
 // something, which counts as input for the redraw. None removes it.
 using GD_InputPoll = int (*)(void *data);
 void GD_SetInputPoll(GD_InputPoll poll, void *data);
+// Whether an input poll is installed, and asking it once: true when it took
+// something, which then counts as input for the redraw. The main loop's
+// waits ask it between short slices, since no back end wakes for what it
+// reads.
+bool GD_InputPolled();
+bool GD_PollInput();
 void GD_KeyName(int key, char *buffer, size_t size);
 // The back end's layout_character: what the key at that PC scan code types
 // in the user's layout, 0 for nothing or where the back end cannot tell.

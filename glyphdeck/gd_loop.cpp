@@ -9,6 +9,10 @@
 
 namespace {
 
+// How often an input poll is asked while the loop waits: as often as SDL's
+// queue is pumped while its controller events are on.
+constexpr int POLL_SLICE_MS = 10;
+
 int loop_running = 0;
 GD_TickerCallback ticker = nullptr;
 void *ticker_data = nullptr;
@@ -60,21 +64,30 @@ bool wait_once(int ms, bool watch) {
 }
 
 // GD_WaitForInput, watching the registered descriptors only when watch is
-// set.
+// set. While an input poll is installed the back end is waited on in slices
+// of at most POLL_SLICE_MS, the poll asked after each: what it reads (the
+// controllers of a terminal, say) wakes no back end. What it takes ends the
+// wait as input does.
 void wait_for_input(int timeout, bool watch) {
     if (GD_CurrentBackend() == nullptr) {
         return;
     }
     timeout = GD_EffectiveTimeout(timeout);
-    if (timeout <= 0) {
-        while (!wait_once(-1, watch)) {
-        }
-        return;
-    }
     const uint32_t deadline = GD_Clock() + static_cast<uint32_t>(timeout);
     for (;;) {
-        const auto left = static_cast<int32_t>(deadline - GD_Clock());
-        if (left <= 0 || wait_once(left, watch)) {
+        int slice = -1;
+        if (timeout > 0) {
+            const auto left = static_cast<int32_t>(deadline - GD_Clock());
+            if (left <= 0) {
+                return;
+            }
+            slice = left;
+        }
+        const bool polled = GD_InputPolled();
+        if (polled && (slice < 0 || slice > POLL_SLICE_MS)) {
+            slice = POLL_SLICE_MS;
+        }
+        if (wait_once(slice, watch) || (polled && GD_PollInput())) {
             return;
         }
     }

@@ -10,7 +10,9 @@
 using GD_TickerCallback = void (*)(void *data);
 
 // Returns when an event is waiting, when a watched descriptor is readable,
-// when the timeout has passed, or when blinking cells need redrawing.
+// when the timeout has passed, when blinking cells need redrawing, or when
+// the input poll (GD_SetInputPoll), asked every few milliseconds while one
+// is installed, took something.
 void GD_WaitForInput(int timeout);
 // The time-out GD_WaitForInput really waits with, after the blink rule:
 // with a blinking cell on screen at most the time to just past the next

@@ -6,14 +6,17 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <linux/joystick.h>
-#include <regex>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "e2e/session.h"
+#include "e2e/terminal_session.h"
 
 using e2e::ReadFile;
 using e2e::Session;
+using e2e::Setting;
+using e2e::SettingIn;
+using e2e::TerminalSession;
 
 namespace {
 
@@ -23,12 +26,13 @@ const char pad_name[] = "Test Pad";
 // controllers through the kernel's event devices and never opens a FIFO.
 const char no_fifo_controller[] = "sdl12-compat does not read a FIFO as a controller";
 
-// The controller. Its writing end is opened (read-write, which never
-// blocks) before the program starts and held to the end: SDL waits for a
-// writer when it starts its joystick subsystem.
+// The controller of a session in a window or in a terminal. Its writing end
+// is opened (read-write, which never blocks) before the program starts and
+// held to the end: SDL waits for a writer when it starts its joystick
+// subsystem.
 class FifoController {
   public:
-    FifoController(Session &s, const char *counts) {
+    template <typename AnySession> FifoController(AnySession &s, const char *counts) {
         const std::string path = s.work() / pad_name;
         if (mkfifo(path.c_str(), 0600) != 0) {
             ADD_FAILURE() << "mkfifo " << path;
@@ -50,9 +54,13 @@ class FifoController {
     void Axis(int number, int value) { Send(JS_EVENT_AXIS, number, value); }
     // A press and a release of a button.
     void Press(int number) {
-        Send(JS_EVENT_BUTTON, number, 1);
-        Send(JS_EVENT_BUTTON, number, 0);
+        Hold(number);
+        Release(number);
     }
+    // A button held down, then let go: controllers that are polled see a
+    // press only while the button is down at a poll.
+    void Hold(int number) { Send(JS_EVENT_BUTTON, number, 1); }
+    void Release(int number) { Send(JS_EVENT_BUTTON, number, 0); }
 
   private:
     void Send(int type, int number, int value) {
@@ -67,13 +75,6 @@ class FifoController {
     __u32 time_ = 1000;
 };
 
-// The value a configuration file gives `name`, or "(absent)".
-std::string Setting(const std::string &file, const std::string &name) {
-    std::smatch m;
-    const std::regex line("(^|\n)" + name + " +([^\n]*)");
-    return std::regex_search(file, m, line) ? m[2].str() : "(absent)";
-}
-
 // Both configuration files of Vorl: the switch lies in the main one, the
 // rest of the joystick's settings in the extra one.
 std::string Saved(const Session &s) {
@@ -85,20 +86,28 @@ void ChooseController(Session &s) {
     e2e::WriteFile(s.work() / "quillane-vorl.cfg", "joystick_index 0\n");
 }
 
-// From the main menu to the gamepad page.
-void OpenPage(Session &s) {
+// The Enter key by the name each session types it with.
+const char *EnterKey(const Session &) {
+    return "Return";
+}
+const char *EnterKey(const TerminalSession &) {
+    return "Enter";
+}
+
+// From the main menu to the gamepad page, in a window or in a terminal.
+template <typename AnySession> void OpenPage(AnySession &s) {
     ASSERT_TRUE(s.WaitFor("Main Menu")) << s.Report();
-    s.Keys({"Down", "Down", "Down", "Down", "Return"});
+    s.Keys({"Down", "Down", "Down", "Down", EnterKey(s)});
     ASSERT_TRUE(s.WaitFor("Gamepad/Joystick configuration")) << s.Report();
 }
 
 // Escape closes the page, Escape again asks, Enter says yes.
-void SaveAndQuit(Session &s) {
+template <typename AnySession> void SaveAndQuit(AnySession &s) {
     s.Keys({"Escape"});
     ASSERT_TRUE(s.WaitFor("Gamepad/Joystick configuration", false)) << s.Report();
     s.Keys({"Escape"});
     ASSERT_TRUE(s.WaitFor("Save settings?")) << s.Report();
-    s.Keys({"Return"});
+    s.Keys({EnterKey(s)});
     EXPECT_EQ(s.Wait(), 0) << s.Report();
 }
 
@@ -234,6 +243,50 @@ TEST(GamepadPage, WithoutAControllerTheDetectionSaysSo) {
     const std::string saved = Saved(s);
     EXPECT_EQ(Setting(saved, "use_joystick"), "0") << saved;
     EXPECT_EQ(Setting(saved, "joystick_index"), "-1");
+}
+
+// In a terminal SDL queues no controller events: the page polls the
+// controller, and a button held there moves the calibration on by itself,
+// no key being typed meanwhile.
+TEST(GamepadPage, InATerminalTheCalibrationFollowsTheControllerAlone) {
+    if (e2e::OnSdl12Compat()) {
+        GTEST_SKIP() << no_fifo_controller;
+    }
+    TerminalSession s(TerminalSession::Options{});
+    FifoController pad(s, "2 0 0");
+    s.Start({"-game", "vorl"});
+    OpenPage(s);
+    s.Keys({"Enter"});
+    ASSERT_TRUE(s.WaitFor("Center the D-pad or joystick,")) << s.Report();
+    // Each step: where the stick is (axis 1 up, axis 0 left), then button 1
+    // held until the next prompt shows.
+    struct Step {
+        int up, left;
+        const char *next;
+    };
+    const Step steps[] = {
+        {0, 0, "Push the D-pad or joystick up,"},
+        {30000, 0, "Push the D-pad or joystick to the"},
+        {0, 28000, "Controller        Test Pad"},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.next);
+        pad.Axis(1, step.up);
+        pad.Axis(0, step.left);
+        pad.Hold(1);
+        ASSERT_TRUE(s.WaitFor(step.next)) << s.Report();
+        pad.Release(1);
+    }
+    EXPECT_NE(s.Screen().find("Forward/backward  AXIS #1"), std::string::npos) << s.Report();
+    EXPECT_NE(s.Screen().find("Turn left/right   AXIS #0"), std::string::npos) << s.Report();
+    SaveAndQuit(s);
+    EXPECT_TRUE(s.Left().Sane()) << s.Report();
+    const std::string main = s.work() / "default.cfg";
+    const std::string extra = s.work() / "quillane-vorl.cfg";
+    EXPECT_EQ(SettingIn(main, "use_joystick"), "1");
+    EXPECT_EQ(SettingIn(extra, "joystick_index"), "0");
+    EXPECT_EQ(SettingIn(extra, "joystick_y_axis"), "1");
+    EXPECT_EQ(SettingIn(extra, "joystick_x_axis"), "0");
 }
 
 } // namespace

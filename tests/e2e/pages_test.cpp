@@ -30,13 +30,7 @@ class Menu {
   public:
     explicit Menu(Session &s) : s_(s) {}
     void Open(MenuEntry entry, const std::string &title) {
-        std::vector<std::string> keys;
-        for (; at_ < entry; ++at_) {
-            keys.push_back("Down");
-        }
-        for (; at_ > entry; --at_) {
-            keys.push_back("Up");
-        }
+        std::vector<std::string> keys = e2e::MenuMoves(&at_, entry);
         keys.push_back("Return");
         s_.Keys(keys);
         ASSERT_TRUE(s_.WaitFor(title)) << s_.Report();

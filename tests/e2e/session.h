@@ -10,6 +10,7 @@
 #include <functional>
 #include <grp.h>
 #include <optional>
+#include <regex>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -51,6 +52,32 @@ inline std::string ScreenFromDump(const std::string &path) {
         end = dump.find('\n', end == 0 ? 0 : end + 1);
     }
     return end == std::string::npos ? dump : dump.substr(0, end + 1);
+}
+
+// The value a configuration file's text gives `name`, as written there, or
+// "(absent)" when it holds no line for it.
+inline std::string Setting(const std::string &text, const std::string &name) {
+    std::smatch m;
+    const std::regex line("(^|\n)" + name + " +([^\n]*)");
+    return std::regex_search(text, m, line) ? m[2].str() : "(absent)";
+}
+// The same, of the file at `path`.
+inline std::string SettingIn(const std::string &path, const std::string &name) {
+    return Setting(ReadFile(path), name);
+}
+
+// The keys (Down and Up, by both xdotool's and tmux's names) that move the
+// main menu's cursor from the button numbered `*at` to the one numbered
+// `entry`; `*at` then holds `entry`.
+inline std::vector<std::string> MenuMoves(int *at, int entry) {
+    std::vector<std::string> keys;
+    for (; *at < entry; ++*at) {
+        keys.push_back("Down");
+    }
+    for (; *at > entry; --*at) {
+        keys.push_back("Up");
+    }
+    return keys;
 }
 
 // Runs xdotool on `display`; the first line of what it printed.
@@ -270,6 +297,8 @@ class Session {
 
     // The screen as 25 lines of text, once the program has drawn one.
     std::string Screen() const { return ScreenFromDump(capture_ / "screen"); }
+    // The whole screen dump: the cells' characters, then their attributes.
+    std::string Dump() const { return ReadFile(capture_ / "screen"); }
 
     // Waits until the screen holds `text` (or, with `present` false, no
     // longer does); false if that does not happen in time.

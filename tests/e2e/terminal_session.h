@@ -51,6 +51,20 @@ inline const char *TerminalGamePath() {
     return QUILLANE_TERMINAL_GAME;
 }
 
+// The name tmux gives a key xdotool names `key` (the same for most).
+inline std::string TmuxKeyName(const std::string &key) {
+    if (key == "Return") {
+        return "Enter";
+    }
+    if (key == "space") {
+        return "Space";
+    }
+    if (key == "BackSpace") {
+        return "BSpace";
+    }
+    return key;
+}
+
 class TerminalSession {
   public:
     struct Options {
@@ -154,6 +168,19 @@ class TerminalSession {
         ASSERT_TRUE(x_ != nullptr) << "the session has no display";
         TypeIntoWindow(x_->display(), &window_, keys);
     }
+    // Keys (xdotool's names) typed where the program reads them: into its
+    // window where the session has a display, otherwise into the pane.
+    void UserKeys(const std::vector<std::string> &keys) {
+        if (x_ != nullptr) {
+            WindowKeys(keys);
+            return;
+        }
+        std::vector<std::string> tmux_keys;
+        for (const std::string &key : keys) {
+            tmux_keys.push_back(TmuxKeyName(key));
+        }
+        Keys(tmux_keys);
+    }
 
     void Resize(int columns, int rows) {
         Tmux({"resize-window", "-t", Pane(), "-x", std::to_string(columns), "-y",
@@ -171,10 +198,11 @@ class TerminalSession {
     bool PaneShows(const std::string &text) const {
         return PaneText().find(text) != std::string::npos;
     }
-    // Waits until the pane shows `text`; false if it does not in time.
-    bool WaitForPane(const std::string &text) const {
+    // Waits until the pane shows `text` (or, with `present` false, no
+    // longer does); false if that does not happen in time.
+    bool WaitForPane(const std::string &text, bool present = true) const {
         for (int i = 0; i < 750; ++i) {
-            if (PaneShows(text)) {
+            if (PaneShows(text) == present) {
                 return true;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));

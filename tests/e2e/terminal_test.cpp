@@ -13,12 +13,6 @@ using test_support::ReadFile;
 
 namespace {
 
-TerminalSession::Options WithDisplay() {
-    TerminalSession::Options options;
-    options.display = true;
-    return options;
-}
-
 // The check itself: a program that leaves the terminal raw and on the
 // alternate screen is seen to.
 TEST(TerminalHarness, SeesATerminalLeftBroken) {
@@ -39,149 +33,112 @@ TEST(TerminalHarness, SeesATerminalLeftBroken) {
     EXPECT_FALSE(left.Sane());
 }
 
-// Quitting from the main menu's dialog, and the ending signals, in a window
-// started from a terminal.
-TEST(TerminalWithWindow, EveryWayOutLeavesTheTerminalSane) {
-    {
-        SCOPED_TRACE("quit");
-        TerminalSession s(WithDisplay());
-        s.Start({"-game", "vorl"});
-        ASSERT_TRUE(s.WaitFor("Main Menu")) << s.Report();
-        s.WindowKeys({"Escape"});
-        ASSERT_TRUE(s.WaitFor("Exiting setup.")) << s.Report();
-        s.WindowKeys({"Down", "Return"});
-        EXPECT_EQ(s.Wait(), 0) << s.Report();
-        EXPECT_TRUE(s.Left().Sane()) << s.Report();
-    }
-    for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
-        SCOPED_TRACE(sig);
-        TerminalSession s(WithDisplay());
-        s.Start({"-game", "vorl"});
-        ASSERT_TRUE(s.WaitFor("Main Menu")) << s.Report();
-        s.Signal(sig);
-        EXPECT_EQ(s.Wait(), 128 + sig) << s.Report();
-        EXPECT_TRUE(s.Left().Sane()) << s.Report();
-        EXPECT_FALSE(Exists(s.work() / "default.cfg"));
+// A session whose program draws in a window of its own X server, or, with
+// no display, in the terminal itself.
+TerminalSession::Options Drawn(bool display) {
+    TerminalSession::Options options;
+    options.display = display;
+    return options;
+}
+
+const char *Where(bool display) {
+    return display ? "in a window" : "in the terminal";
+}
+
+// Every way out but Ctrl+Z, with the program in a window started from a
+// terminal and drawn in the terminal itself: quitting from the main menu's
+// dialog, the ending signals and Ctrl+C typed in the pane each end it with
+// its status, the terminal as the shell needs it and nothing saved.
+TEST(TerminalWaysOut, EachLeavesTheTerminalSane) {
+    enum class Way { Quit, Signal, CtrlC };
+    struct Case {
+        const char *what;
+        Way way;
+        int sig; // sent, for Way::Signal
+        int status;
+    };
+    const Case cases[] = {
+        {"quit", Way::Quit, 0, 0},
+        {"SIGTERM", Way::Signal, SIGTERM, 128 + SIGTERM},
+        {"SIGHUP", Way::Signal, SIGHUP, 128 + SIGHUP},
+        {"SIGINT", Way::Signal, SIGINT, 128 + SIGINT},
+        {"Ctrl+C", Way::CtrlC, 0, 128 + SIGINT},
+    };
+    for (bool display : {true, false}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " " + Where(display));
+            TerminalSession s(Drawn(display));
+            s.Start({"-game", "vorl"});
+            ASSERT_TRUE(s.WaitFor("Main Menu")) << s.Report();
+            if (!display) {
+                ASSERT_TRUE(s.WaitForPane("Main Menu")) << s.Report();
+                EXPECT_TRUE(s.AlternateScreen());
+            }
+            switch (c.way) {
+            case Way::Quit:
+                s.UserKeys({"Escape"});
+                ASSERT_TRUE(s.WaitFor("Exiting setup.")) << s.Report();
+                if (!display) {
+                    ASSERT_TRUE(s.WaitForPane("Exiting setup.")) << s.Report();
+                }
+                s.UserKeys({"Down", "Return"});
+                break;
+            case Way::Signal:
+                s.Signal(c.sig);
+                break;
+            case Way::CtrlC:
+                s.Keys({"C-c"});
+                break;
+            }
+            EXPECT_EQ(s.Wait(), c.status) << s.Report();
+            EXPECT_TRUE(s.Left().Sane()) << s.Report();
+            EXPECT_FALSE(Exists(s.work() / "default.cfg"));
+        }
     }
 }
 
-// Keys of the terminal's own: Ctrl+C ends the job by SIGINT; Ctrl+Z stops
-// it, giving the shell its prompt, and `fg` lets it go on.
-TEST(TerminalWithWindow, CtrlCEndsItAndCtrlZWithFgResumesIt) {
-    {
-        SCOPED_TRACE("Ctrl+C");
-        TerminalSession s(WithDisplay());
-        s.Start({"-game", "vorl"});
-        ASSERT_TRUE(s.WaitFor("Main Menu")) << s.Report();
-        s.Keys({"C-c"});
-        EXPECT_EQ(s.Wait(), 128 + SIGINT) << s.Report();
-        EXPECT_TRUE(s.Left().Sane()) << s.Report();
-    }
-    {
-        SCOPED_TRACE("Ctrl+Z");
-        TerminalSession s(WithDisplay());
-        s.Start({"-game", "vorl"});
-        ASSERT_TRUE(s.WaitFor("Main Menu")) << s.Report();
-        s.Keys({"C-z"});
-        ASSERT_TRUE(s.WaitForPane("Stopped")) << s.Report();
-        EXPECT_FALSE(s.AlternateScreen());
-        s.Type("fg");
-        s.Keys({"Enter"});
-        s.WindowKeys({"Escape"});
-        ASSERT_TRUE(s.WaitFor("Exiting setup.")) << s.Report();
-        s.WindowKeys({"Down", "Return"});
-        EXPECT_EQ(s.Wait(), 0) << s.Report();
-        EXPECT_TRUE(s.Left().Sane()) << s.Report();
-    }
-}
-
-// The stand-in game reads a line the user types in the terminal: only a
-// terminal in its usual modes hands it over.
-TEST(TerminalWithWindow, TheLaunchedGameGetsASaneTerminal) {
-    TerminalSession s(WithDisplay());
-    s.Start({"-game", "vorl"});
-    ASSERT_TRUE(s.WaitFor("Save parameters and launch VORL")) << s.Report();
-    s.WindowKeys({"Down", "Down", "Down", "Down", "Down", "Down", "Return"});
-    ASSERT_TRUE(s.WaitForPane("type a line>")) << s.Report();
-    EXPECT_FALSE(s.AlternateScreen());
-    s.Type("hello there");
-    s.Keys({"Enter"});
-    EXPECT_EQ(s.Wait(), 0) << s.Report();
-    EXPECT_EQ(ReadFile(s.record() / "terminal"), "tty 1\n"
-                                                 "icanon 1\n"
-                                                 "echo 1\n"
-                                                 "isig 1\n"
-                                                 "icrnl 1\n"
-                                                 "opost 1\n"
-                                                 "line hello there\n");
-    EXPECT_TRUE(s.PaneShows("type a line> hello there")) << s.PaneText();
-    EXPECT_TRUE(s.Left().Sane()) << s.Report();
-}
-
-} // namespace
-
-namespace {
-
-// Without a display, at a terminal, the program draws in the terminal: its
-// main menu in the pane on the alternate screen, keys typed there, and the
-// terminal as it was after quitting.
-TEST(InTerminal, WithoutADisplayTheMainMenuIsDrawnInTheTerminalAndQuitLeavesItSane) {
-    TerminalSession s(TerminalSession::Options{});
+// Ctrl+Z stops the job, giving the shell its prompt, and `fg` lets it go on.
+TEST(TerminalWithWindow, CtrlZWithFgResumesIt) {
+    TerminalSession s(Drawn(true));
     s.Start({"-game", "vorl"});
     ASSERT_TRUE(s.WaitFor("Main Menu")) << s.Report();
-    ASSERT_TRUE(s.WaitForPane("Main Menu")) << s.Report();
-    EXPECT_TRUE(s.AlternateScreen());
-    s.Keys({"Escape"});
+    s.Keys({"C-z"});
+    ASSERT_TRUE(s.WaitForPane("Stopped")) << s.Report();
+    EXPECT_FALSE(s.AlternateScreen());
+    s.Type("fg");
+    s.Keys({"Enter"});
+    s.WindowKeys({"Escape"});
     ASSERT_TRUE(s.WaitFor("Exiting setup.")) << s.Report();
-    ASSERT_TRUE(s.WaitForPane("Exiting setup.")) << s.Report();
-    s.Keys({"Down", "Enter"});
+    s.WindowKeys({"Down", "Return"});
     EXPECT_EQ(s.Wait(), 0) << s.Report();
     EXPECT_TRUE(s.Left().Sane()) << s.Report();
-    EXPECT_FALSE(Exists(s.work() / "default.cfg"));
 }
 
-} // namespace
-
-namespace {
-
-TEST(InTerminal, TheEndingSignalsLeaveTheTerminalSane) {
-    for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
-        SCOPED_TRACE(sig);
-        TerminalSession s(TerminalSession::Options{});
+// The launch hands the terminal to the game in the user's modes, from a
+// window and from the terminal: the stand-in game reads a line the user
+// types there, which only a terminal in its usual modes hands over.
+TEST(TerminalLaunch, TheLaunchedGameGetsASaneTerminal) {
+    for (bool display : {true, false}) {
+        SCOPED_TRACE(Where(display));
+        TerminalSession s(Drawn(display));
         s.Start({"-game", "vorl"});
-        ASSERT_TRUE(s.WaitForPane("Main Menu")) << s.Report();
-        s.Signal(sig);
-        EXPECT_EQ(s.Wait(), 128 + sig) << s.Report();
+        ASSERT_TRUE(s.WaitFor("Save parameters and launch VORL")) << s.Report();
+        s.UserKeys({"Down", "Down", "Down", "Down", "Down", "Down", "Return"});
+        ASSERT_TRUE(s.WaitForPane("type a line>")) << s.Report();
+        EXPECT_FALSE(s.AlternateScreen());
+        s.Type("hello there");
+        s.Keys({"Enter"});
+        EXPECT_EQ(s.Wait(), 0) << s.Report();
+        EXPECT_EQ(ReadFile(s.record() / "terminal"), "tty 1\n"
+                                                     "icanon 1\n"
+                                                     "echo 1\n"
+                                                     "isig 1\n"
+                                                     "icrnl 1\n"
+                                                     "opost 1\n"
+                                                     "line hello there\n");
+        EXPECT_TRUE(s.PaneShows("type a line> hello there")) << s.PaneText();
         EXPECT_TRUE(s.Left().Sane()) << s.Report();
     }
-    SCOPED_TRACE("Ctrl+C");
-    TerminalSession s(TerminalSession::Options{});
-    s.Start({"-game", "vorl"});
-    ASSERT_TRUE(s.WaitForPane("Main Menu")) << s.Report();
-    s.Keys({"C-c"});
-    EXPECT_EQ(s.Wait(), 128 + SIGINT) << s.Report();
-    EXPECT_TRUE(s.Left().Sane()) << s.Report();
-}
-
-// The launch hands the terminal to the game in the user's modes.
-TEST(InTerminal, TheLaunchedGameGetsASaneTerminal) {
-    TerminalSession s(TerminalSession::Options{});
-    s.Start({"-game", "vorl"});
-    ASSERT_TRUE(s.WaitForPane("Save parameters and launch VORL")) << s.Report();
-    s.Keys({"Down", "Down", "Down", "Down", "Down", "Down", "Enter"});
-    ASSERT_TRUE(s.WaitForPane("type a line>")) << s.Report();
-    EXPECT_FALSE(s.AlternateScreen());
-    s.Type("from the terminal");
-    s.Keys({"Enter"});
-    EXPECT_EQ(s.Wait(), 0) << s.Report();
-    EXPECT_EQ(ReadFile(s.record() / "terminal"), "tty 1\n"
-                                                 "icanon 1\n"
-                                                 "echo 1\n"
-                                                 "isig 1\n"
-                                                 "icrnl 1\n"
-                                                 "opost 1\n"
-                                                 "line from the terminal\n");
-    EXPECT_TRUE(s.Left().Sane()) << s.Report();
 }
 
 } // namespace

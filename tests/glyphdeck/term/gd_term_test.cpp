@@ -1,8 +1,11 @@
 // The terminal back end on real pseudo-terminals with real terminfo
 // entries: what it writes, what it reads, and the terminal it leaves.
 #include "glyphdeck/gd_draw.h"
+#include "glyphdeck/gd_input.h"
 #include "glyphdeck/gd_keys.h"
+#include "glyphdeck/gd_loop.h"
 #include "glyphdeck/gd_video.h"
+#include "glyphdeck/gd_window.h"
 #include "glyphdeck/glyphdeck.h"
 #include "glyphdeck/term/gd_term.h"
 
@@ -699,6 +702,42 @@ TEST(TerminalInput, MouseReportsAsClicksAndTheWheel) {
                          {"\x1b[M @/", "C 256 21 12"},       // the old encoding
                      });
     quit(job);
+}
+
+// The main loop on the terminal back end with an input poll of the
+// program's own (the gamepad pages' controllers) and no periodic callback:
+// nothing is typed, so only the loop's own slices let the poll be asked.
+// The poll ends the loop at its fifth asking; the job reports how often it
+// was asked.
+int polls = 0;
+int PollAndLeaveAtTheFifth(void *) {
+    if (++polls < 5) {
+        return 0;
+    }
+    GD_LeaveLoop();
+    return 1;
+}
+
+TEST(TerminalLoop, AnInputPollIsAskedWhileNothingIsTyped) {
+    PtyJob job(options("xterm-256color"), [](JobLink &link) {
+        GD_TermUseDescriptors(0, 1);
+        GD_UseBackend(&gd_term_backend);
+        if (GD_Start() == 0) {
+            link.Report("failed");
+            return 2;
+        }
+        GD_OpenWindow("Polled");
+        GD_SetInputPoll(PollAndLeaveAtTheFifth, nullptr);
+        link.Report("ready");
+        GD_RunLoop();
+        GD_SetInputPoll(nullptr, nullptr);
+        GD_Stop();
+        link.Report("ended %d", polls);
+        return 0;
+    });
+    ASSERT_EQ(job.Await("ready"), "ready");
+    EXPECT_EQ(job.Await("ended"), "ended 5");
+    EXPECT_EQ(job.AwaitEnd(), "exit 0");
 }
 
 // ---------------------------------------------------------------- restore
