@@ -299,6 +299,11 @@ TEST(BothBackEnds, TheSameKeysGiveTheSameScreenDump) {
         {{"Escape", "Escape"}, "Exiting setup."},
     };
     Session window;
+    // The pointer starts in the middle of the X screen, where SDL 2's
+    // window (sdl12-compat) is placed: a menu row under it would be tinted
+    // as hovered, which a terminal's pointer never does. It waits in the
+    // screen's far corner, outside the window.
+    e2e::Xdotool(window.display(), {"mousemove", "1279", "1023"});
     window.Start({"-game", "vorl"});
     TerminalSession::Options options;
     options.with_game = false;
