@@ -1,6 +1,8 @@
-// Conversion of console text in the user's character set to UTF-8.
+// Conversion of console text in the user's character set to UTF-8, and of
+// the program's UTF-8 text to what a game reads.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #ifdef _WIN32
@@ -26,3 +28,13 @@ std::string P_ConsoleCharset();
 // character), and so does every byte above 127 when the character set is
 // unknown. Null only when memory runs out.
 char *P_ConvertToUtf8(const char *text, const char *charset);
+
+// `text` as a game reads its command line and response file: on Windows in
+// the ANSI code page, elsewhere the same bytes. Empty when a character has
+// no exact form there (none is replaced by a look-alike).
+std::optional<std::string> P_TextForGame(const std::string &text);
+// The path `path` names, in a form a game can open: P_TextForGame of it;
+// failing that, on Windows, the system's short form of the path (which needs
+// the file to exist), when that converts. Empty when neither does: the
+// launch must then be refused.
+std::optional<std::string> P_PathForGame(const std::string &path);
