@@ -12,6 +12,12 @@ foreach(option QUILLANE_SANITIZE QUILLANE_FUZZERS QUILLANE_BENCHMARKS)
   endif()
 endforeach()
 
+# The program's resources (its manifest).
+enable_language(RC)
+# The program lies in the folder of the zip, the game's folder; its help
+# pages below it.
+set(CMAKE_INSTALL_BINDIR . CACHE PATH "Where the program goes in the zip")
+
 # The C and C++ runtimes, libgcc and the thread library are linked in, so
 # that a program needs no DLL but SDL.dll beside it.
 add_link_options(-static)
