@@ -39,10 +39,27 @@ bool HasHandle(DWORD which) {
     return handle != nullptr && handle != INVALID_HANDLE_VALUE;
 }
 
+// Ties `stream` to a new file at `path`; false when it cannot be made.
+bool Reopen(FILE *stream, const std::wstring &path) {
+    if (_fileno(stream) >= 0) {
+        return _wfreopen(path.c_str(), L"w", stream) != nullptr;
+    }
+    // A window program started without handles has standard streams that
+    // belong to no descriptor, and those the runtime cannot reopen: the
+    // stream takes over the state of a newly opened one, which stays open
+    // for it and is not used otherwise.
+    FILE *opened = _wfopen(path.c_str(), L"w");
+    if (opened == nullptr) {
+        return false;
+    }
+    *stream = *opened;
+    return true;
+}
+
 // Points `stream` at `name` in the program's directory, else in the
 // fallback directory (made if missing).
 void Provide(FILE *stream, const wchar_t *name, std::string (*fallback_directory)()) {
-    if (_wfreopen((ProgramDirectory() + L"\\" + name).c_str(), L"w", stream) != nullptr) {
+    if (Reopen(stream, ProgramDirectory() + L"\\" + name)) {
         return;
     }
     if (fallback_directory == nullptr) {
@@ -54,7 +71,7 @@ void Provide(FILE *stream, const wchar_t *name, std::string (*fallback_directory
     }
     const std::wstring wide = P_Utf8ToWide(directory);
     CreateDirectoryW(wide.c_str(), nullptr);
-    _wfreopen((wide + L"\\" + name).c_str(), L"w", stream);
+    Reopen(stream, wide + L"\\" + name);
 }
 
 } // namespace

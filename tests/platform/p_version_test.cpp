@@ -28,10 +28,10 @@ int ProbeAs(const char *version) {
     const std::string name = std::string("quillane-version-") + version + "-" +
                              std::to_string(std::random_device()()) + ".exe";
     const fs::path copy = fs::temp_directory_path() / name;
-    fs::copy_file(QUILLANE_VERSION_PROBE, copy, fs::copy_options::overwrite_existing);
+    fs::copy_file(QUILLANE_PLATFORM_PROBE, copy, fs::copy_options::overwrite_existing);
     const std::string key = "HKCU\\Software\\Wine\\AppDefaults\\" + name;
     EXPECT_EQ(Run("reg add \"" + key + "\" /v Version /d " + version + " /f >NUL"), 0);
-    const int status = Run("\"" + copy.string() + "\"");
+    const int status = Run("\"" + copy.string() + "\" version");
     Run("reg delete \"" + key + "\" /f >NUL");
     fs::remove(copy);
     return status;
