@@ -7,12 +7,15 @@
 //   platform_probe streams          provides the standard streams (falling
 //                                   back to $QUILLANE_PROBE_FALLBACK), then
 //                                   writes a line to each
+//   platform_probe box TEXT         shows TEXT in the fatal error box, then
+//                                   ends with exit status 7
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "platform/p_arguments.h"
+#include "platform/p_dialog.h"
 #include "platform/p_version.h"
 
 namespace {
@@ -44,6 +47,12 @@ int main(int argc, char **argv) {
         printf("to standard output\n");
         fprintf(stderr, "to standard error\n");
         return 0;
+    }
+    if (argc >= 3 && strcmp(argv[1], "box") == 0) {
+        int count = 0;
+        char **arguments = P_ProgramArguments(argc, argv, &count);
+        P_ShowErrorBox(arguments[2]);
+        return 7;
     }
     return 2;
 }
