@@ -183,15 +183,16 @@ class DirectoryIndex {
             it->second = Read(directory);
         }
         const Listing &listing = it->second;
-        if (listing.state == Listing::unreadable) {
+        if (listing.state == DirectoryListing::unreadable) {
             return true;
         }
-        return listing.state == Listing::read && listing.names.count(M_AsciiLowerCase(name)) > 0;
+        return listing.state == DirectoryListing::read &&
+               listing.names.count(M_AsciiLowerCase(name)) > 0;
     }
 
   private:
     struct Listing {
-        enum { read, missing, unreadable } state = missing;
+        DirectoryListing state = DirectoryListing::missing;
         std::set<std::string> names;
     };
 
@@ -202,17 +203,7 @@ class DirectoryIndex {
         // directory; anything else (no permission to list, say) is left to
         // probing.
         std::vector<std::string> names;
-        switch (P_ListDirectory(directory, &names)) {
-        case DirectoryListing::read:
-            listing.state = Listing::read;
-            break;
-        case DirectoryListing::missing:
-            listing.state = Listing::missing;
-            break;
-        case DirectoryListing::unreadable:
-            listing.state = Listing::unreadable;
-            break;
-        }
+        listing.state = P_ListDirectory(directory, &names);
         for (const std::string &name : names) {
             listing.names.insert(M_AsciiLowerCase(name));
         }

@@ -6,10 +6,11 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/temp_root.h"
 
 #ifdef _WIN32
 #include "platform/p_charset.h"
@@ -56,15 +57,8 @@ TEST(ProgramArguments, ComeFromTheWideCommandLine) {
 
 namespace fs = std::filesystem;
 
-class StandardStreams : public testing::Test {
+class StandardStreams : public TempRootTest {
   protected:
-    void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("quillane-streams-" + std::to_string(std::random_device()()));
-        fs::create_directories(root_);
-    }
-    void TearDown() override { fs::remove_all(root_); }
-
     // Starts a copy of the probe in `directory` with `redirection` as the
     // shell's, and waits for it: "start" runs a window program as the
     // desktop does, without standard handles, unless some are given.
@@ -89,8 +83,6 @@ class StandardStreams : public testing::Test {
         text << in.rdbuf();
         return text.str();
     }
-
-    fs::path root_;
 };
 
 TEST_F(StandardStreams, WithoutHandlesTheyGoToFilesBesideTheProgram) {

@@ -11,8 +11,9 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
-#include <random>
 #include <string>
+
+#include "support/temp_root.h"
 
 #ifndef _WIN32
 #include "support/test_support.h"
@@ -103,16 +104,9 @@ TEST(ConsoleCharset, IsTheAnsiCodePage) {
 }
 #endif
 
-// A directory of its own under the temporary directory, named in UTF-8.
-class GameText : public testing::Test {
+// Files named in UTF-8 under the test's own directory.
+class GameText : public TempRootTest {
   protected:
-    void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("quillane-charset-" + std::to_string(std::random_device()()));
-        fs::create_directories(root_);
-    }
-    void TearDown() override { fs::remove_all(root_); }
-
     static fs::path FromUtf8(const std::string &text) {
         return fs::path(std::u8string(text.begin(), text.end()));
     }
@@ -138,8 +132,6 @@ class GameText : public testing::Test {
         fclose(file);
         return contents;
     }
-
-    fs::path root_;
 };
 
 constexpr const char *CYRILLIC = "\xd0\x92\xd0\xb0\xd1\x81\xd1\x8f"; // four letters
