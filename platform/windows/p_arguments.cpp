@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "platform/p_charset.h"
@@ -57,7 +58,7 @@ bool Reopen(FILE *stream, const std::wstring &path) {
 }
 
 // Points `stream` at `name` in the program's directory, else in the
-// fallback directory (made if missing).
+// fallback directory (made, with the directories above it, if missing).
 void Provide(FILE *stream, const wchar_t *name, std::string (*fallback_directory)()) {
     if (Reopen(stream, ProgramDirectory() + L"\\" + name)) {
         return;
@@ -70,7 +71,8 @@ void Provide(FILE *stream, const wchar_t *name, std::string (*fallback_directory
         return;
     }
     const std::wstring wide = P_Utf8ToWide(directory);
-    CreateDirectoryW(wide.c_str(), nullptr);
+    std::error_code ignored; // an existing directory is no failure
+    std::filesystem::create_directories(wide, ignored);
     Reopen(stream, wide + L"\\" + name);
 }
 

@@ -66,7 +66,7 @@ class StandardStreams : public TempRootTest {
         fs::create_directories(directory);
         const fs::path copy = directory / "probe.exe";
         fs::copy_file(QUILLANE_PLATFORM_PROBE, copy);
-        P_SetEnvironment("QUILLANE_PROBE_FALLBACK", (root_ / "state").string().c_str());
+        P_SetEnvironment("QUILLANE_PROBE_FALLBACK", (root_ / "state" / "below").string().c_str());
         const std::string command =
             redirection.empty() ? "start \"\" /wait \"" + copy.string() + "\" streams"
                                 : "\"\"" + copy.string() + "\" streams " + redirection + "\"";
@@ -100,13 +100,14 @@ TEST_F(StandardStreams, GivenHandlesAreKept) {
 }
 
 // Where the program's directory cannot take the files (here each name is
-// held by a directory), the fallback directory is made and takes them.
+// held by a directory), the fallback directory is made, with the one above
+// it, and takes them.
 TEST_F(StandardStreams, WhereTheProgramsDirectoryCannotTakeThemTheFallbackDoes) {
     fs::create_directories(root_ / "program" / "stdout.txt");
     fs::create_directories(root_ / "program" / "stderr.txt");
     Run(root_ / "program");
-    EXPECT_EQ(Contents(root_ / "state" / "stdout.txt"), "to standard output\r\n");
-    EXPECT_EQ(Contents(root_ / "state" / "stderr.txt"), "to standard error\r\n");
+    EXPECT_EQ(Contents(root_ / "state" / "below" / "stdout.txt"), "to standard output\r\n");
+    EXPECT_EQ(Contents(root_ / "state" / "below" / "stderr.txt"), "to standard error\r\n");
 }
 
 #endif
