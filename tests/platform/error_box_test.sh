@@ -4,14 +4,22 @@
 # Return, after which the program goes on. Runs on the host, which starts
 # the probe program under Wine and types into the box as a user would.
 #
-#   error_box_test.sh WINE_RUN PLATFORM_PROBE
+#   error_box_test.sh WINE_RUN PLATFORM_PROBE WINE_PREFIX
+#
+# Wine's desktop process, which every window of a prefix's session goes
+# through, takes the display of the session's first program: the test runs
+# alone, in a session of its own that it starts with its X server and lets
+# end before it stops that server.
 set -eu
 wine_run=$1 probe=$2
+WINEPREFIX=${WINEPREFIX:-$3}
+export WINEPREFIX
 dir=$(mktemp -d "${TMPDIR:-/tmp}/quillane-box-XXXXXX")
 xvfb=
 program=
 cleanup() {
   [ -z "$program" ] || kill "$program" 2>/dev/null || true
+  wineserver -w
   [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
   rm -rf "$dir"
 }
@@ -20,6 +28,10 @@ fail() {
   echo "FAILED: $*" >&2
   exit 1
 }
+
+# The session of the tests before ends (a few seconds after its last
+# program).
+wineserver -w
 
 # The display number comes back through a file, once the server listens.
 Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 3>"$dir/display" >/dev/null 2>&1 &
@@ -40,7 +52,7 @@ box=
 for _ in $(seq 300); do
   box=$(xdotool search --onlyvisible --classname '^platform_probe\.exe$' 2>/dev/null | tail -1) || true
   [ -n "$box" ] && break
-  kill -0 "$program" 2>/dev/null || fail "the program ended without a box"
+  kill -0 "$program" 2>/dev/null || fail "the program ended without a box: $(cat "$dir/output")"
   sleep 0.1
 done
 [ -n "$box" ] || fail "no box appeared"
