@@ -10,6 +10,7 @@
 #include "glyphdeck/glyphdeck.h"
 #include "glyphdeck/term/gd_term.h"
 #include "multiplayer/mp_options.h"
+#include "platform/p_environment.h"
 #include "platform/p_joystick_polled.h"
 #include "platform/p_signals.h"
 #include "platform/p_terminal.h"
@@ -34,7 +35,7 @@ void SU_InitGui() {
                 "The configured video driver \"%s\" could not start; starting without it.\n",
                 video_driver);
         GD_Stop();
-        unsetenv("SDL_VIDEODRIVER");
+        P_UnsetEnvironment("SDL_VIDEODRIVER");
         started = GD_Start();
     }
     if (!started) {

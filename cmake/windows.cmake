@@ -12,6 +12,12 @@ foreach(option QUILLANE_SANITIZE QUILLANE_FUZZERS QUILLANE_BENCHMARKS)
   endif()
 endforeach()
 
+# The program's resources (its manifest).
+enable_language(RC)
+# The program lies in the folder of the zip, the game's folder; its help
+# pages below it.
+set(CMAKE_INSTALL_BINDIR . CACHE PATH "Where the program goes in the zip")
+
 # The C and C++ runtimes, libgcc and the thread library are linked in, so
 # that a program needs no DLL but SDL.dll beside it.
 add_link_options(-static)
@@ -43,21 +49,20 @@ macro(quillane_windows_left_out reason)
 endmacro()
 quillane_windows_left_out("POSIX open flags" app/m_response.cpp)
 quillane_windows_left_out("mkdir with a mode, POSIX open flags" common/m_misc.cpp)
-quillane_windows_left_out("setenv and unsetenv" app/su_main.cpp setup/display.cpp)
 quillane_windows_left_out("the crash-safe save is POSIX" config/m_config.cpp platform/p_file.cpp platform/p_journal.cpp platform/p_state.cpp)
 quillane_windows_left_out("the wait polls the display connection or the watched descriptors"
   glyphdeck/sdl/gd_sdl.cpp glyphdeck/gd_null_backend.cpp)
-quillane_windows_left_out("X11: pixel density, display, keyboard, keyboard grab"
-  glyphdeck/sdl/gd_sdl_platform.cpp platform/p_keyboard.cpp)
+quillane_windows_left_out("X11: pixel density, display, keyboard"
+  glyphdeck/sdl/gd_sdl_platform.cpp)
 quillane_windows_left_out("the browser is started with fork and xdg-open" glyphdeck/gd_desktop.cpp)
 quillane_windows_left_out("the choice of the terminal back end, which Windows has not" glyphdeck/gd_backend_choice.cpp)
 quillane_windows_left_out("the game is found with faccessat" launch/launch.cpp)
 quillane_windows_left_out("BSD sockets and the resolver" net/net_query.cpp net/net_resolve.cpp)
 quillane_windows_left_out("watches the query engine's socket descriptors, which are handles on Windows" multiplayer/mp_join.cpp)
 quillane_windows_left_out("SDL_net is not built for Windows" net/net_sdl.cpp)
-quillane_windows_left_out("the character set conversion is iconv" platform/p_charset.cpp)
 quillane_windows_left_out("processes are started with posix_spawn" platform/p_process.cpp)
 quillane_windows_left_out("the ending signals are POSIX signals" platform/p_signals.cpp)
+quillane_windows_left_out("hands the terminal over on the POSIX ending signals" app/su_main.cpp)
 quillane_windows_left_out("programs that need the units above"
   quillane-setup glyphdeck-demo glyphdeck-editing-demo)
 quillane_windows_left_out("the Linux program under Xvfb; the Linux install" tests/e2e/ tests/dist/)
@@ -68,7 +73,7 @@ quillane_windows_left_out("tests the units above; the test helpers are POSIX (fo
   tests/app/ tests/config/)
 quillane_windows_left_out("tests units left out above"
   tests/common/m_misc_test.cpp tests/net/net_query_test.cpp tests/net/net_query_deadline_test.cpp
-  tests/net/net_sdl_test.cpp tests/platform/p_charset_test.cpp tests/platform/p_file_test.cpp
+  tests/net/net_sdl_test.cpp tests/platform/p_file_test.cpp
   tests/platform/p_process_test.cpp tests/platform/p_journal_test.cpp tests/platform/p_state_test.cpp)
 quillane_windows_left_out("the test helpers are POSIX (fork, wait, setrlimit)"
   tests/common/i_system_test.cpp tests/common/m_port_test.cpp tests/common/su_help_test.cpp
