@@ -42,9 +42,7 @@ macro(quillane_windows_left_out reason)
   list(APPEND QUILLANE_WINDOWS_LEFT_OUT ${ARGN})
 endmacro()
 quillane_windows_left_out("POSIX open flags" app/m_response.cpp)
-quillane_windows_left_out("mkdir with a mode, POSIX open flags" common/m_misc.cpp)
 quillane_windows_left_out("setenv and unsetenv" app/su_main.cpp setup/display.cpp)
-quillane_windows_left_out("the crash-safe save is POSIX" config/m_config.cpp platform/p_file.cpp platform/p_journal.cpp platform/p_state.cpp)
 quillane_windows_left_out("the wait polls the display connection or the watched descriptors"
   glyphdeck/sdl/gd_sdl.cpp glyphdeck/gd_null_backend.cpp)
 quillane_windows_left_out("X11: pixel density, display, keyboard, keyboard grab"
@@ -57,7 +55,6 @@ quillane_windows_left_out("watches the query engine's socket descriptors, which 
 quillane_windows_left_out("SDL_net is not built for Windows" net/net_sdl.cpp)
 quillane_windows_left_out("the character set conversion is iconv" platform/p_charset.cpp)
 quillane_windows_left_out("processes are started with posix_spawn" platform/p_process.cpp)
-quillane_windows_left_out("the ending signals are POSIX signals" platform/p_signals.cpp)
 quillane_windows_left_out("programs that need the units above"
   quillane-setup glyphdeck-demo glyphdeck-editing-demo)
 quillane_windows_left_out("the Linux program under Xvfb; the Linux install" tests/e2e/ tests/dist/)

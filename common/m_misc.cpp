@@ -5,13 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "common/i_system.h"
 #include "common/m_argv.h"
 #include "platform/p_charset.h"
+#include "platform/p_file.h"
 #include "platform/p_paths.h"
 
 namespace {
@@ -42,26 +40,11 @@ const char *M_ProgramBaseName() {
 }
 
 void M_CreateDir(const char *path) {
-    mkdir(path, 0755);
+    P_MakeDirectory(path);
 }
 
 int M_PathExists(const char *path) {
-    // A path that cannot even be looked up cannot be opened either; this
-    // keeps the common case of a missing file to one cheap system call.
-    struct stat info;
-    if (stat(path, &info) != 0) {
-        return 0;
-    }
-    if (S_ISDIR(info.st_mode)) {
-        return 1;
-    }
-    // Without blocking, so that a named pipe does not wait for a writer.
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0) {
-        close(fd);
-        return 1;
-    }
-    return errno == EISDIR ? 1 : 0;
+    return P_PathOpens(path) ? 1 : 0;
 }
 
 long M_LengthOfFile(FILE *file) {
