@@ -15,6 +15,9 @@ endforeach()
 # The C and C++ runtimes, libgcc and the thread library are linked in, so
 # that a program needs no DLL but SDL.dll beside it.
 add_link_options(-static)
+# The memory the shell's known-folder calls give back is freed with COM's
+# allocator.
+link_libraries(ole32)
 
 # SDL 1.2 as tools/windows/build-deps.sh built it, under the name the rest of
 # the build uses. Programs link SDL itself, not its WinMain wrapper.
@@ -62,11 +65,13 @@ quillane_windows_left_out("every test program of the toolkit needs its main loop
   tests/glyphdeck/)
 quillane_windows_left_out("needs the toolkit's main loop and the game launch" tests/setup/ tests/multiplayer/)
 quillane_windows_left_out("tests the units above; the test helpers are POSIX (fork, wait)"
-  tests/app/ tests/config/)
+  tests/app/)
 quillane_windows_left_out("tests units left out above"
-  tests/common/m_misc_test.cpp tests/net/net_query_test.cpp tests/net/net_query_deadline_test.cpp
-  tests/net/net_sdl_test.cpp tests/platform/p_charset_test.cpp tests/platform/p_file_test.cpp
-  tests/platform/p_process_test.cpp tests/platform/p_journal_test.cpp tests/platform/p_state_test.cpp)
+  tests/net/net_query_test.cpp tests/net/net_query_deadline_test.cpp
+  tests/net/net_sdl_test.cpp tests/platform/p_charset_test.cpp
+  tests/platform/p_process_test.cpp)
+quillane_windows_left_out("the POSIX save's own rules: modes, owners, other users, XDG_STATE_HOME, symbolic links, mounts (the Windows save's rules are tested in tests/platform/p_save_windows_test.cpp)"
+  tests/platform/p_file_test.cpp tests/platform/p_journal_test.cpp tests/platform/p_state_test.cpp)
 quillane_windows_left_out("the test helpers are POSIX (fork, wait, setrlimit)"
   tests/common/i_system_test.cpp tests/common/m_port_test.cpp tests/common/su_help_test.cpp
   tests/common/z_zone_test.cpp)

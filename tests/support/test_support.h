@@ -97,6 +97,13 @@ class ScopedEnv {
     std::optional<std::string> old_;
 };
 
+// The file that takes output away unread.
+#ifdef _WIN32
+inline constexpr char null_device[] = "NUL";
+#else
+inline constexpr char null_device[] = "/dev/null";
+#endif
+
 inline bool Exists(const std::string &path) {
     return std::filesystem::exists(path);
 }
