@@ -66,8 +66,10 @@ quillane_windows_left_out("every test program of the toolkit needs its main loop
 quillane_windows_left_out("needs the toolkit's main loop and the game launch" tests/setup/ tests/multiplayer/)
 quillane_windows_left_out("tests the units above; the test helpers are POSIX (fork, wait)"
   tests/app/)
+quillane_windows_left_out("sets games up through app/su_main.cpp, which needs the units above (its children are named cases, ready for Windows)"
+  tests/config/)
 quillane_windows_left_out("tests units left out above"
-  tests/net/net_query_test.cpp tests/net/net_query_deadline_test.cpp
+  tests/common/m_misc_test.cpp tests/net/net_query_test.cpp tests/net/net_query_deadline_test.cpp
   tests/net/net_sdl_test.cpp tests/platform/p_charset_test.cpp
   tests/platform/p_process_test.cpp)
 quillane_windows_left_out("the POSIX save's own rules: modes, owners, other users, XDG_STATE_HOME, symbolic links, mounts (the Windows save's rules are tested in tests/platform/p_save_windows_test.cpp)"

@@ -657,6 +657,10 @@ FILE *P_OpenRegularFile(const char *path, bool *not_regular) {
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         P_FailWithLastError();
+        // A directory is opened as no file at all; it is said as POSIX
+        // says it, where a directory opens but is no regular file.
+        const DWORD attributes = GetFileAttributesW(P_Utf8ToWide(path).c_str());
+        *not_regular = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
         return nullptr;
     }
     if (GetFileType(handle) != FILE_TYPE_DISK) {
@@ -686,7 +690,8 @@ bool P_PathOpens(const char *path) {
     }
     WinHandle file(CreateFileW(wide.c_str(), GENERIC_READ, P_SHARE_ALL, nullptr, OPEN_EXISTING,
                                FILE_ATTRIBUTE_NORMAL, nullptr));
-    return file.valid();
+    // A file another program holds without sharing it is there all the same.
+    return file.valid() || IsHeldByAnother(GetLastError());
 }
 
 bool P_MakeDirectory(const char *path) {
