@@ -35,8 +35,14 @@ const char *M_ProgramBaseName() {
     if (arg_list == nullptr || arg_count < 1 || arg_list[0] == nullptr) {
         return "";
     }
-    const char *separator = strrchr(arg_list[0], PATH_SEPARATOR);
-    return separator != nullptr ? separator + 1 : arg_list[0];
+    // "/" separates on every system (Windows takes it beside its own).
+    const char *name = arg_list[0];
+    for (const char *c = arg_list[0]; *c != '\0'; ++c) {
+        if (*c == PATH_SEPARATOR || *c == '/') {
+            name = c + 1;
+        }
+    }
+    return name;
 }
 
 void M_CreateDir(const char *path) {

@@ -35,10 +35,6 @@ struct FreeDeleter {
 };
 using HeapText = std::unique_ptr<char, FreeDeleter>;
 
-std::string TextOf(const HeapText &text) {
-    return text ? text.get() : "<null>";
-}
-
 TEST(ProgramBaseName, IsThePartBehindTheLastSeparator) {
     char **saved_list = arg_list;
     const int saved_count = arg_count;
@@ -136,6 +132,10 @@ TEST(LengthOfFile, LeavesThePositionWhereItWas) {
 }
 
 #ifndef _WIN32
+std::string TextOf(const HeapText &text) {
+    return text ? text.get() : "<null>";
+}
+
 struct CaseVariantCase {
     const char *on_disk;  // file created, relative to the directory
     const char *asked;    // path asked for, relative to the directory
