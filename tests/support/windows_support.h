@@ -72,7 +72,8 @@ inline constexpr wchar_t child_option[] = L"--quillane-child-case";
 // case.
 class ChildProcess {
   public:
-    ChildProcess(const std::string &name, const std::vector<std::string> &args) {
+    // `flags` are CreateProcessW's (a process group of its own, say).
+    ChildProcess(const std::string &name, const std::vector<std::string> &args, DWORD flags = 0) {
         wchar_t self[MAX_PATH + 1];
         GetModuleFileNameW(nullptr, self, MAX_PATH + 1);
         const testing::TestInfo *test = testing::UnitTest::GetInstance()->current_test_info();
@@ -89,13 +90,14 @@ class ChildProcess {
         STARTUPINFOW startup{};
         startup.cb = sizeof(startup);
         PROCESS_INFORMATION process{};
-        if (!CreateProcessW(self, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+        if (!CreateProcessW(self, line.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr,
                             &startup, &process)) {
             ADD_FAILURE() << "cannot start the child case " << name;
             return;
         }
         CloseHandle(process.hThread);
         process_ = process.hProcess;
+        id_ = process.dwProcessId;
     }
     ChildProcess(const ChildProcess &) = delete;
     ChildProcess &operator=(const ChildProcess &) = delete;
@@ -123,8 +125,11 @@ class ChildProcess {
         return static_cast<int>(status);
     }
 
+    DWORD id() const { return id_; }
+
   private:
     HANDLE process_ = nullptr;
+    DWORD id_ = 0;
 };
 
 // Runs the child case `name` with `args` and gives the status it returned.
