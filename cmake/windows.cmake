@@ -21,6 +21,9 @@ set(CMAKE_INSTALL_BINDIR . CACHE PATH "Where the program goes in the zip")
 # The C and C++ runtimes, libgcc and the thread library are linked in, so
 # that a program needs no DLL but SDL.dll beside it.
 add_link_options(-static)
+# The memory the shell's known-folder calls give back is freed with COM's
+# allocator.
+link_libraries(ole32)
 
 # SDL 1.2 as tools/windows/build-deps.sh built it, under the name the rest of
 # the build uses. Programs link SDL itself, not its WinMain wrapper.
@@ -48,8 +51,6 @@ macro(quillane_windows_left_out reason)
   list(APPEND QUILLANE_WINDOWS_LEFT_OUT ${ARGN})
 endmacro()
 quillane_windows_left_out("POSIX open flags" app/m_response.cpp)
-quillane_windows_left_out("mkdir with a mode, POSIX open flags" common/m_misc.cpp)
-quillane_windows_left_out("the crash-safe save is POSIX" config/m_config.cpp platform/p_file.cpp platform/p_journal.cpp platform/p_state.cpp)
 quillane_windows_left_out("the wait polls the display connection or the watched descriptors"
   glyphdeck/sdl/gd_sdl.cpp glyphdeck/gd_null_backend.cpp)
 quillane_windows_left_out("X11: pixel density, display, keyboard"
@@ -61,7 +62,6 @@ quillane_windows_left_out("BSD sockets and the resolver" net/net_query.cpp net/n
 quillane_windows_left_out("watches the query engine's socket descriptors, which are handles on Windows" multiplayer/mp_join.cpp)
 quillane_windows_left_out("SDL_net is not built for Windows" net/net_sdl.cpp)
 quillane_windows_left_out("processes are started with posix_spawn" platform/p_process.cpp)
-quillane_windows_left_out("the ending signals are POSIX signals" platform/p_signals.cpp)
 quillane_windows_left_out("hands the terminal over on the POSIX ending signals" app/su_main.cpp)
 quillane_windows_left_out("programs that need the units above"
   quillane-setup glyphdeck-demo glyphdeck-editing-demo)
@@ -70,11 +70,14 @@ quillane_windows_left_out("every test program of the toolkit needs its main loop
   tests/glyphdeck/)
 quillane_windows_left_out("needs the toolkit's main loop and the game launch" tests/setup/ tests/launch/ tests/multiplayer/)
 quillane_windows_left_out("tests the units above; the test helpers are POSIX (fork, wait)"
-  tests/app/ tests/config/)
+  tests/app/)
+quillane_windows_left_out("sets games up through app/su_main.cpp, which needs the units above (its children are named cases, ready for Windows)"
+  tests/config/)
 quillane_windows_left_out("tests units left out above"
   tests/common/m_misc_test.cpp tests/net/net_query_test.cpp tests/net/net_query_deadline_test.cpp
-  tests/net/net_sdl_test.cpp tests/platform/p_file_test.cpp
-  tests/platform/p_process_test.cpp tests/platform/p_journal_test.cpp tests/platform/p_state_test.cpp)
+  tests/net/net_sdl_test.cpp tests/platform/p_process_test.cpp)
+quillane_windows_left_out("the POSIX save's own rules: modes, owners, other users, XDG_STATE_HOME, symbolic links, mounts (the Windows save's rules are tested in tests/platform/p_save_windows_test.cpp)"
+  tests/platform/p_file_test.cpp tests/platform/p_journal_test.cpp tests/platform/p_state_test.cpp)
 quillane_windows_left_out("the test helpers are POSIX (fork, wait, setrlimit)"
   tests/common/i_system_test.cpp tests/common/m_port_test.cpp tests/common/su_help_test.cpp
   tests/common/z_zone_test.cpp)
