@@ -23,10 +23,9 @@ find_file(QUILLANE_SDL_LIBRARY libSDL.dll.a PATHS ${QUILLANE_WINDOWS_DEPS}/sdl P
 add_library(PkgConfig::SDL INTERFACE IMPORTED)
 target_include_directories(PkgConfig::SDL INTERFACE ${QUILLANE_SDL_INCLUDE})
 target_link_libraries(PkgConfig::SDL INTERFACE ${QUILLANE_SDL_LIBRARY})
-# Windows has no X server and the build has no SDL_net: the units that use
-# them are left out below, and these names link nothing.
+# Windows has no X server: the units that use it are left out below, and
+# this name links nothing.
 add_library(PkgConfig::X11 INTERFACE IMPORTED)
-add_library(PkgConfig::SDLNET INTERFACE IMPORTED)
 
 # GoogleTest lists a program's tests when ctest runs it, so that building
 # never starts Wine.
@@ -52,9 +51,6 @@ quillane_windows_left_out("X11: pixel density, display, keyboard, keyboard grab"
 quillane_windows_left_out("the browser is started with fork and xdg-open" glyphdeck/gd_desktop.cpp)
 quillane_windows_left_out("the choice of the terminal back end, which Windows has not" glyphdeck/gd_backend_choice.cpp)
 quillane_windows_left_out("the game is found with faccessat" multiplayer/launch.cpp)
-quillane_windows_left_out("BSD sockets and the resolver" net/net_query.cpp net/net_resolve.cpp)
-quillane_windows_left_out("watches the query engine's socket descriptors, which are handles on Windows" multiplayer/mp_join.cpp)
-quillane_windows_left_out("SDL_net is not built for Windows" net/net_sdl.cpp)
 quillane_windows_left_out("the character set conversion is iconv" platform/p_charset.cpp)
 quillane_windows_left_out("processes are started with posix_spawn" platform/p_process.cpp)
 quillane_windows_left_out("the ending signals are POSIX signals" platform/p_signals.cpp)

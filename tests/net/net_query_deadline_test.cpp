@@ -10,7 +10,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <poll.h>
 #include <string>
 #include <vector>
 
@@ -48,11 +47,6 @@ int FakeLookup(const char *name, uint32_t *address) {
     }
     inet_pton(AF_INET, found->second.host.c_str(), address);
     return 1;
-}
-
-bool Readable(int fd, int timeout_ms = 0) {
-    pollfd p{fd, POLLIN, 0};
-    return poll(&p, 1, timeout_ms) > 0;
 }
 
 // A server of the test: answers queries from its n-th one on (0: never),
@@ -185,13 +179,13 @@ Outcome Drive(World &world, bool sleeping) {
             break;
         }
         if (world.Serve(TotalSends() != before, start)) {
-            Readable(NET_QuerySocket(), 2000); // let the answer arrive
+            test_support::Ready(NET_QueryWaitObject(), 2000); // let the answer arrive
         }
         if (!sleeping) {
             ++fake_now;
             continue;
         }
-        if (Readable(NET_QuerySocket())) {
+        if (test_support::Ready(NET_QueryWaitObject())) {
             continue;
         }
         const int due = NET_QueryNextDeadline();
@@ -381,9 +375,9 @@ TEST_F(QueryDeadlines, AFinishedLookupMakesItsDescriptorReadable) {
     EXPECT_EQ(NET_QueryTargetCount(), 0);
     // Nothing is due: the loop may sleep until the lookup says it is done.
     EXPECT_EQ(NET_QueryNextDeadline(), -1);
-    const int fd = NET_QueryLookupDescriptor();
-    ASSERT_GE(fd, 0);
-    ASSERT_TRUE(Readable(fd, 10000));
+    const P_WaitObject finished = NET_QueryLookupWaitObject();
+    ASSERT_NE(finished, P_NO_WAIT_OBJECT);
+    ASSERT_TRUE(test_support::Ready(finished, 10000));
     // The next poll takes the master's address and asks it at once.
     EXPECT_EQ(NET_PollQueries(AddRow, nullptr), 1);
     ASSERT_EQ(NET_QueryTargetCount(), 1);
@@ -393,7 +387,7 @@ TEST_F(QueryDeadlines, AFinishedLookupMakesItsDescriptorReadable) {
     EXPECT_TRUE(master.listen->Receive(&bytes, &from, 2000));
     EXPECT_EQ(bytes, test_support::U16(PT_MASTER_LIST_REQUEST));
     // Drained by that poll; the next deadline is the resend.
-    EXPECT_FALSE(Readable(fd));
+    EXPECT_FALSE(test_support::Ready(finished));
     EXPECT_EQ(NET_QueryNextDeadline(), 2001);
 }
 

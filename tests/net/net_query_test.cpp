@@ -151,8 +151,7 @@ class QueryEngine : public ::testing::Test {
 
     // Waits until the engine's socket has something to read.
     static void AwaitArrival() {
-        pollfd p{NET_QuerySocket(), POLLIN, 0};
-        poll(&p, 1, 2000);
+        test_support::Ready(NET_QueryWaitObject(), 2000);
     }
 
     // Polls, serving and moving the clock by `step` ms, until the search
@@ -175,10 +174,7 @@ class QueryEngine : public ::testing::Test {
 
     // Sends from `socket` to the engine and lets it arrive.
     static void SendToEngine(const UdpSocket &socket, const std::string &bytes) {
-        sockaddr_in local{};
-        socklen_t len = sizeof(local);
-        getsockname(NET_QuerySocket(), reinterpret_cast<sockaddr *>(&local), &len);
-        ASSERT_TRUE(socket.SendTo(Endpoint("127.0.0.1", ntohs(local.sin_port)), bytes));
+        ASSERT_TRUE(socket.SendTo(Endpoint("127.0.0.1", NET_SDL_LocalPort()), bytes));
         AwaitArrival();
     }
 
@@ -219,7 +215,7 @@ TEST_F(QueryEngine, LanSearchNobodyAnswersThreeBroadcastsThenEnds) {
     fake_now += 1000;
     EXPECT_EQ(NET_QueryNextDeadline(), 1001);
     fake_now -= 1000;
-    EXPECT_GE(NET_QuerySocket(), 0);
+    EXPECT_NE(NET_QueryWaitObject(), P_NO_WAIT_OBJECT);
     const uint32_t end = Run(10000);
     EXPECT_EQ(listener.queries, (std::vector<uint32_t>{start_, start_ + 2001, start_ + 4002}));
     EXPECT_EQ(end, start_ + 6003);
@@ -615,13 +611,10 @@ TEST_F(QueryEngine, APollTakesTheWaitingDatagramsUpToItsBound) {
     ASSERT_EQ(NET_StartLanSearch(), 1);
     ASSERT_EQ(Run(1), 0u); // the broadcast went out
     const int count = QUERY_RECEIVE_BATCH + 44;
-    sockaddr_in local{};
-    socklen_t len = sizeof(local);
-    getsockname(NET_QuerySocket(), reinterpret_cast<sockaddr *>(&local), &len);
     std::vector<std::unique_ptr<UdpSocket>> senders;
     for (int i = 0; i < count; ++i) {
         senders.push_back(std::make_unique<UdpSocket>("127.0.0.8"));
-        ASSERT_TRUE(senders.back()->SendTo(Endpoint("127.0.0.1", ntohs(local.sin_port)),
+        ASSERT_TRUE(senders.back()->SendTo(Endpoint("127.0.0.1", NET_SDL_LocalPort()),
                                            ServerReply("burst")));
     }
     usleep(50000);

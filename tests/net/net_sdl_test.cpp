@@ -30,7 +30,7 @@ using test_support::UdpSocket;
 // own).
 #define NEED_FRESH_TRANSPORT()                                                                     \
     do {                                                                                           \
-        if (NET_SDL_SocketDescriptor() >= 0)                                                       \
+        if (NET_SDL_LocalPort() != 0)                                                       \
             GTEST_SKIP() << "the transport is already set up in this process; run this test "      \
                             "alone";                                                               \
     } while (0)
@@ -41,14 +41,6 @@ int ZoneBlocks() {
         ++count;
     }
     return count;
-}
-
-// The port this process's transport socket is bound to.
-int OwnPort() {
-    sockaddr_in local{};
-    socklen_t len = sizeof(local);
-    getsockname(NET_SDL_SocketDescriptor(), reinterpret_cast<sockaddr *>(&local), &len);
-    return ntohs(local.sin_port);
 }
 
 // Receives what the transport has within a generous time.
@@ -104,7 +96,7 @@ TEST(NetSdl, OneHostAndPortIsOneAddress) {
     UdpSocket server("127.0.0.1");
     NetAddress *known =
         NET_SDL_LookupAddress(("127.0.0.1:" + std::to_string(server.port())).c_str());
-    ASSERT_TRUE(server.SendTo(Endpoint("127.0.0.1", OwnPort()), "x"));
+    ASSERT_TRUE(server.SendTo(Endpoint("127.0.0.1", NET_SDL_LocalPort()), "x"));
     NetAddress *from = nullptr;
     NetPacket *packet = nullptr;
     ASSERT_TRUE(ReceiveSoon(&from, &packet));
@@ -122,7 +114,7 @@ TEST(NetSdl, DatagramsArriveWhole) {
         for (size_t i = 0; i < size; ++i) {
             bytes[i] = static_cast<char>(i * 7);
         }
-        ASSERT_TRUE(server.SendTo(Endpoint("127.0.0.1", OwnPort()), bytes)) << size;
+        ASSERT_TRUE(server.SendTo(Endpoint("127.0.0.1", NET_SDL_LocalPort()), bytes)) << size;
         NetAddress *from = nullptr;
         NetPacket *packet = nullptr;
         ASSERT_TRUE(ReceiveSoon(&from, &packet)) << size;
@@ -139,7 +131,7 @@ TEST(NetSdl, SendersAreNotInternedByReceiving) {
     // Warm up: one datagram through, so that lazily made state exists.
     {
         UdpSocket s("127.0.0.1");
-        s.SendTo(Endpoint("127.0.0.1", OwnPort()), "w");
+        s.SendTo(Endpoint("127.0.0.1", NET_SDL_LocalPort()), "w");
         NetAddress *from = nullptr;
         NetPacket *packet = nullptr;
         ASSERT_TRUE(ReceiveSoon(&from, &packet));
@@ -150,7 +142,7 @@ TEST(NetSdl, SendersAreNotInternedByReceiving) {
         std::vector<std::unique_ptr<UdpSocket>> senders;
         for (int i = 0; i < 50; ++i) {
             senders.push_back(std::make_unique<UdpSocket>("127.0.0.9"));
-            senders.back()->SendTo(Endpoint("127.0.0.1", OwnPort()), "flood");
+            senders.back()->SendTo(Endpoint("127.0.0.1", NET_SDL_LocalPort()), "flood");
         }
         for (int i = 0; i < 50; ++i) {
             NetAddress *from = nullptr;

@@ -19,7 +19,16 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/p_wait.h"
+
 namespace test_support {
+
+// Whether the wait object (a socket's or the name lookups') is ready within
+// `timeout_ms` (0: at once).
+inline bool Ready(P_WaitObject object, int timeout_ms = 0) {
+    pollfd p{object, POLLIN, 0};
+    return poll(&p, 1, timeout_ms) > 0;
+}
 
 // Brings the loopback device up and, when asked, routes 255.255.255.255
 // over it. Empty on success, else why not.
