@@ -50,7 +50,8 @@ struct P_NameLookup {
     std::string host;
     addrinfo hints;
     gaicb request;
-    bool signals = false; // writes into the finished-lookup pipe
+    bool signals = false;    // writes into the finished-lookup pipe
+    bool called_off = false; // taken off the resolver's queue before it began
 };
 
 bool P_ResolveIPv4(const char *host, uint32_t *address) {
@@ -86,6 +87,9 @@ P_NameLookup *P_StartNameLookup(const char *host) {
 }
 
 int P_CheckNameLookup(P_NameLookup *lookup, uint32_t *address) {
+    if (lookup->called_off) {
+        return -1;
+    }
     const int status = gai_error(&lookup->request);
     if (status == EAI_INPROGRESS) {
         return 0;
@@ -97,7 +101,11 @@ int P_CheckNameLookup(P_NameLookup *lookup, uint32_t *address) {
 }
 
 void P_CancelNameLookup(P_NameLookup *lookup) {
-    gai_cancel(&lookup->request);
+    // The C library's status of a request it took off its queue stays "in
+    // progress" for good, and it never notifies: such a lookup has failed.
+    if (gai_cancel(&lookup->request) == EAI_CANCELED) {
+        lookup->called_off = true;
+    }
 }
 
 void P_FreeNameLookup(P_NameLookup *lookup) {

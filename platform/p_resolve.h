@@ -19,7 +19,8 @@ P_NameLookup *P_StartNameLookup(const char *host);
 // 0 while the lookup runs or waits its turn; 1 when it resolved, with the
 // host in network byte order; -1 when it failed or was called off.
 int P_CheckNameLookup(P_NameLookup *lookup, uint32_t *address);
-// Calls a lookup off if it has not begun; one that runs finishes anyway.
+// Calls a lookup off if it has not begun (it has then failed, and may not
+// make the wait object ready); one that runs finishes anyway.
 void P_CancelNameLookup(P_NameLookup *lookup);
 // Frees a lookup once it has finished (the check returned 1 or -1).
 void P_FreeNameLookup(P_NameLookup *lookup);
@@ -29,6 +30,7 @@ bool P_NameLookupSignals(const P_NameLookup *lookup);
 
 // Ready whenever a background lookup has finished, until cleared: clear it
 // before checking the lookups, so that one finishing in between still wakes
-// the loop. P_NO_WAIT_OBJECT if it cannot be had.
+// the loop. It may also be ready for one already seen finished (a wake for
+// nothing). P_NO_WAIT_OBJECT if it cannot be had.
 P_WaitObject P_NameLookupWaitObject();
 void P_ClearNameLookupWaitObject();
