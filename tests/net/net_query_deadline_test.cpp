@@ -82,8 +82,8 @@ struct World {
             for (auto &s : servers) {
                 fds.push_back({s->listen->fd(), POLLIN, 0});
             }
-            if (poll(fds.data(), fds.size(), 200) > 0) {
-                poll(fds.data(), fds.size(), 5);
+            if (test_support::PollSockets(fds.data(), fds.size(), 200) > 0) {
+                test_support::PollSockets(fds.data(), fds.size(), 5);
             }
         }
         bool replied = false;
@@ -217,7 +217,7 @@ class QueryDeadlines : public ::testing::Test {
     void TearDown() override {
         NET_SetQueryClock(nullptr);
         NET_SetNameLookupHook(nullptr);
-        unsetenv("QUILLANE_MASTER_SERVER");
+        test_support::ClearMasterServer();
     }
 };
 
@@ -235,7 +235,7 @@ Server &AddMaster(World &world, const std::vector<std::string> &entries, uint32_
         if (earlier) {
             earlier();
         }
-        setenv("QUILLANE_MASTER_SERVER", text.c_str(), 1);
+        test_support::SetMasterServer(text);
     };
     world.start = NET_StartMasterSearch;
     return master;
@@ -364,12 +364,11 @@ TEST_F(QueryDeadlines, AServerListedByTheMasterIsPingedExactly) {
     EXPECT_EQ(out.end, 350u); // the slow one's answer ends it
 }
 
-TEST_F(QueryDeadlines, AFinishedLookupMakesItsDescriptorReadable) {
+TEST_F(QueryDeadlines, AFinishedLookupMakesItsWaitObjectReady) {
     NET_SetNameLookupHook(nullptr); // the system's resolver, from the hosts file
     Server master;
     master.listen = std::make_unique<UdpSocket>("127.0.0.1", 0);
-    setenv("QUILLANE_MASTER_SERVER", ("localhost:" + std::to_string(master.listen->port())).c_str(),
-           1);
+    test_support::SetMasterServer("localhost:" + std::to_string(master.listen->port()));
     fake_now += 100000;
     ASSERT_EQ(NET_StartMasterSearch(), 1);
     EXPECT_EQ(NET_QueryTargetCount(), 0);

@@ -5,10 +5,11 @@
 // background and bounded growth.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
-#include <poll.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/z_zone.h"
@@ -101,7 +102,7 @@ class QueryEngine : public ::testing::Test {
     void TearDown() override {
         NET_SetQueryClock(nullptr);
         NET_SetNameLookupHook(nullptr);
-        unsetenv("QUILLANE_MASTER_SERVER");
+        test_support::ClearMasterServer();
     }
 
     uint32_t TotalSends() const {
@@ -121,8 +122,8 @@ class QueryEngine : public ::testing::Test {
             for (FakeServer *s : servers_) {
                 fds.push_back({s->listen->fd(), POLLIN, 0});
             }
-            if (!fds.empty() && poll(fds.data(), fds.size(), 100) > 0) {
-                poll(fds.data(), fds.size(), 5);
+            if (!fds.empty() && test_support::PollSockets(fds.data(), fds.size(), 100) > 0) {
+                test_support::PollSockets(fds.data(), fds.size(), 5);
             }
         }
         bool replied = false;
@@ -179,8 +180,7 @@ class QueryEngine : public ::testing::Test {
     }
 
     void UseMaster(const FakeServer &master) {
-        setenv("QUILLANE_MASTER_SERVER",
-               ("127.0.0.1:" + std::to_string(master.listen->port())).c_str(), 1);
+        test_support::SetMasterServer("127.0.0.1:" + std::to_string(master.listen->port()));
     }
 
     // Starts a search through a master that takes the query but sends no
@@ -335,7 +335,7 @@ TEST_F(QueryEngine, RealResolverTakesNamesFromTheHostsFile) {
         if (Serve(TotalSends() != before)) {
             AwaitArrival();
         }
-        usleep(1000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
         ++fake_now;
     }
     ASSERT_EQ(rows_.size(), 1u);
@@ -393,7 +393,7 @@ TEST_F(QueryEngine, UnresolvableMasterEndsTheSearchWithAWarning) {
         {"255.255.255.255:2342", 0}, {":2342", 0},
     };
     for (const Case &c : cases) {
-        setenv("QUILLANE_MASTER_SERVER", c.address.c_str(), 1);
+        test_support::SetMasterServer(c.address);
         testing::internal::CaptureStderr();
         EXPECT_EQ(NET_StartMasterSearch(), c.started) << c.address;
         EXPECT_NE(Run(1000), 0u) << c.address;
@@ -617,7 +617,7 @@ TEST_F(QueryEngine, APollTakesTheWaitingDatagramsUpToItsBound) {
         ASSERT_TRUE(senders.back()->SendTo(Endpoint("127.0.0.1", NET_SDL_LocalPort()),
                                            ServerReply("burst")));
     }
-    usleep(50000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     // Each answer is timed as it is read: the clock moves between polls.
     fake_now += 7;
     const int first_ping = static_cast<int>(fake_now - start_);

@@ -3,7 +3,9 @@
 // that are never interned, and sends that fail without ending the program.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/m_argv.h"
@@ -49,7 +51,7 @@ bool ReceiveSoon(NetAddress **from, NetPacket **packet) {
         if (NET_SDL_RecvPacket(from, packet)) {
             return true;
         }
-        usleep(1000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
 }
