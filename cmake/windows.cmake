@@ -63,14 +63,13 @@ quillane_windows_left_out("needs the toolkit's main loop and the game launch" te
 quillane_windows_left_out("tests the units above; the test helpers are POSIX (fork, wait)"
   tests/app/ tests/config/)
 quillane_windows_left_out("tests units left out above"
-  tests/common/m_misc_test.cpp tests/net/net_query_test.cpp tests/net/net_query_deadline_test.cpp
-  tests/net/net_sdl_test.cpp tests/platform/p_charset_test.cpp tests/platform/p_file_test.cpp
+  tests/common/m_misc_test.cpp tests/platform/p_charset_test.cpp tests/platform/p_file_test.cpp
   tests/platform/p_process_test.cpp tests/platform/p_journal_test.cpp tests/platform/p_state_test.cpp)
 quillane_windows_left_out("the test helpers are POSIX (fork, wait, setrlimit)"
   tests/common/i_system_test.cpp tests/common/m_port_test.cpp tests/common/su_help_test.cpp
   tests/common/z_zone_test.cpp)
-quillane_windows_left_out("reaches I_Error, which formats its text with common/m_misc.cpp"
-  tests/net/net_packet_test.cpp)
+quillane_windows_left_out("the transport's texts and I_Error need common/m_misc.cpp, and the tests the helpers of tests/support/test_support.h, both POSIX (the network tests themselves pass under Wine, each in a network of its own)"
+  tests/net/)
 quillane_windows_left_out("reads paths as narrow strings, which Windows paths are not"
   tests/common/include_layers_test.cpp)
 

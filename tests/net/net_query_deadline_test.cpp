@@ -68,6 +68,9 @@ struct World {
     std::vector<std::unique_ptr<Server>> servers;
     std::function<void()> prepare; // names, environment
     std::function<int()> start;
+    // The delay each listed server answers after, where the addresses are
+    // known only once the servers are made.
+    std::map<std::string, int> pings;
 
     Server &Add(const char *host, int port, bool reuse = false) {
         servers.push_back(std::make_unique<Server>());
@@ -256,15 +259,17 @@ TEST_F(QueryDeadlines, SleepingUntilDueSendsAndListsAsTheTickingLoopDoes) {
          {}},
         {"LAN, two servers answer",
          [](World &w) {
-             for (const char *host : {"127.0.0.2", "127.0.0.3"}) {
+             for (int n : {1, 2}) {
                  Server &s = w.Add("0.0.0.0", NET_DEFAULT_PORT, true);
-                 s.reply_from = std::make_unique<UdpSocket>(host, NET_DEFAULT_PORT, true);
-                 s.reply = ServerReply(host);
-                 s.delay = host[8] == '2' ? 30 : 120;
+                 std::string shown;
+                 s.reply_from = test_support::AnswerSocket(n, &shown);
+                 s.reply = ServerReply(shown);
+                 s.delay = n == 1 ? 30 : 120;
+                 w.pings[shown] = static_cast<int>(s.delay);
              }
              w.start = NET_StartLanSearch;
          },
-         {{"127.0.0.2", 30}, {"127.0.0.3", 120}}},
+         {}},
         {"a master lists four servers: quick, answering its second query, silent, slow",
          [](World &w) {
              std::vector<std::string> entries;
@@ -316,7 +321,9 @@ TEST_F(QueryDeadlines, SleepingUntilDueSendsAndListsAsTheTickingLoopDoes) {
             // one when it arrives.
             EXPECT_EQ(sleeping.rows[i].ping + 1, ticking.rows[i].ping) << sleeping.rows[i].address;
         }
-        for (const auto &[address, delay] : c.pings) {
+        std::map<std::string, int> pings = c.pings;
+        pings.insert(world.pings.begin(), world.pings.end());
+        for (const auto &[address, delay] : pings) {
             bool listed = false;
             for (const Row &row : sleeping.rows) {
                 if (row.address == address) {

@@ -229,12 +229,13 @@ TEST_F(QueryEngine, LanSearchListsEachServerOnceWithItsPing) {
     // Two servers share the port; each answers from an address of its own.
     FakeServer first("0.0.0.0", NET_DEFAULT_PORT, true);
     FakeServer second("0.0.0.0", NET_DEFAULT_PORT, true);
-    UdpSocket first_out("127.0.0.2", NET_DEFAULT_PORT, true);
-    UdpSocket second_out("127.0.0.3", NET_DEFAULT_PORT, true);
-    first.reply_from = &first_out;
+    std::string first_shown, second_shown;
+    const auto first_out = test_support::AnswerSocket(1, &first_shown);
+    const auto second_out = test_support::AnswerSocket(2, &second_shown);
+    first.reply_from = first_out.get();
     first.reply = ServerReply("first server", 0, 2, 8, 2, 0);
     first.delay = 30;
-    second.reply_from = &second_out;
+    second.reply_from = second_out.get();
     second.reply = ServerReply("second server", 1, 0, 4, 1, 6);
     second.delay = 120;
     servers_ = {&first, &second};
@@ -243,13 +244,13 @@ TEST_F(QueryEngine, LanSearchListsEachServerOnceWithItsPing) {
     EXPECT_EQ(Run(10000), start_ + 6003);
     EXPECT_EQ(first.queries.size(), 3u);
     ASSERT_EQ(rows_.size(), 2u);
-    EXPECT_EQ(rows_[0].address, "127.0.0.2");
+    EXPECT_EQ(rows_[0].address, first_shown);
     // Answers are taken at the poll after they were sent: 1 ms later.
     EXPECT_EQ(rows_[0].ping, 31);
     EXPECT_EQ(rows_[0].description, "first server");
     EXPECT_EQ(rows_[0].players, 2);
     EXPECT_EQ(rows_[0].limit, 8);
-    EXPECT_EQ(rows_[1].address, "127.0.0.3");
+    EXPECT_EQ(rows_[1].address, second_shown);
     EXPECT_EQ(rows_[1].ping, 121);
     EXPECT_EQ(rows_[1].description, "second server");
     EXPECT_EQ(rows_[1].game_running, 1);
@@ -263,11 +264,12 @@ TEST_F(QueryEngine, MasterListsAreTaken) {
         std::vector<std::string> entries; // "A" and "B" stand for the two servers
         std::vector<std::string> rows;
     };
-    FakeServer a("127.0.0.2", 0), b("127.0.0.3", 0);
+    const std::string host_a = test_support::PeerHost(1), host_b = test_support::PeerHost(2);
+    FakeServer a(host_a.c_str(), 0), b(host_b.c_str(), 0);
     a.reply = ServerReply("server a");
     b.reply = ServerReply("server b");
-    const std::string at_a = "127.0.0.2:" + std::to_string(a.listen->port());
-    const std::string at_b = "127.0.0.3:" + std::to_string(b.listen->port());
+    const std::string at_a = a.listen->Shown(host_a);
+    const std::string at_b = b.listen->Shown(host_b);
     const std::vector<Case> cases = {
         {"empty", {}, {}},
         {"two servers", {"A", "B"}, {at_a, at_b}},
@@ -281,7 +283,7 @@ TEST_F(QueryEngine, MasterListsAreTaken) {
     fake_names["nowhere.test"] = {3, false, ""};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        fake_names["name-of-b.test"] = {20, true, "127.0.0.3"};
+        fake_names["name-of-b.test"] = {20, true, host_b};
         FakeServer master("127.0.0.1", 0);
         std::vector<std::string> entries;
         for (std::string e : c.entries) {
@@ -343,11 +345,11 @@ TEST_F(QueryEngine, RealResolverTakesNamesFromTheHostsFile) {
 }
 
 TEST_F(QueryEngine, SilentTargetsAreAskedThreeTimesThenGivenUpAndLateAnswersCount) {
-    FakeServer silent("127.0.0.2", 0);
+    FakeServer silent(test_support::PeerHost(1).c_str(), 0);
     silent.answers = false;
     silent.reply = ServerReply("late");
     FakeServer master("127.0.0.1", 0);
-    master.reply = MasterList({"127.0.0.2:" + std::to_string(silent.listen->port())});
+    master.reply = MasterList({silent.listen->Shown(test_support::PeerHost(1))});
     UseMaster(master);
     servers_ = {&master, &silent};
     ASSERT_EQ(NET_StartMasterSearch(), 1);
@@ -404,11 +406,11 @@ TEST_F(QueryEngine, UnresolvableMasterEndsTheSearchWithAWarning) {
 }
 
 TEST_F(QueryEngine, OnlyAnswersToQueriesAreTaken) {
-    FakeServer a("127.0.0.2", 0), b("127.0.0.3", 0);
+    FakeServer a(test_support::PeerHost(1).c_str(), 0), b(test_support::PeerHost(2).c_str(), 0);
     a.answers = b.answers = false;
     FakeServer master("127.0.0.1", 0);
-    master.reply = MasterList({"127.0.0.2:" + std::to_string(a.listen->port()),
-                               "127.0.0.3:" + std::to_string(b.listen->port())});
+    master.reply = MasterList(
+        {a.listen->Shown(test_support::PeerHost(1)), b.listen->Shown(test_support::PeerHost(2))});
     UseMaster(master);
     servers_ = {&master, &a, &b};
     ASSERT_EQ(NET_StartMasterSearch(), 1);
@@ -417,7 +419,7 @@ TEST_F(QueryEngine, OnlyAnswersToQueriesAreTaken) {
         ASSERT_EQ(Run(1), 0u);
     }
     ASSERT_EQ(NET_QueryTargetAt(2)->status, STATUS_WAITING_TO_SEND);
-    UdpSocket stranger("127.0.0.9");
+    UdpSocket stranger(test_support::PeerHost(8).c_str());
     const std::vector<std::pair<const UdpSocket *, std::string>> dropped = {
         {b.listen.get(), ServerReply("never asked")},      // not sent to yet
         {master.listen.get(), ServerReply("from master")}, // type 14 from the master
@@ -435,10 +437,10 @@ TEST_F(QueryEngine, OnlyAnswersToQueriesAreTaken) {
 }
 
 TEST_F(QueryEngine, MalformedRepliesAreDropped) {
-    FakeServer a("127.0.0.2", 0);
+    FakeServer a(test_support::PeerHost(1).c_str(), 0);
     a.answers = false;
     FakeServer master("127.0.0.1", 0);
-    master.reply = MasterList({"127.0.0.2:" + std::to_string(a.listen->port())});
+    master.reply = MasterList({a.listen->Shown(test_support::PeerHost(1))});
     UseMaster(master);
     servers_ = {&master, &a};
     ASSERT_EQ(NET_StartMasterSearch(), 1);
@@ -659,7 +661,7 @@ TEST_F(QueryEngine, ASearchGivesBackTheAddressesOfTheOneBefore) {
 
 TEST_F(QueryEngine, NamesWaitForTheirTurnAndTakeNoPlaceInTheList) {
     // Thousands of names that never resolve, then a server by number.
-    FakeServer server("127.0.0.2", 0);
+    FakeServer server(test_support::PeerHost(1).c_str(), 0);
     server.reply = ServerReply("behind the names");
     FakeServer master("127.0.0.1", 0);
     ASSERT_NO_FATAL_FAILURE(AskSilentMaster(master));
@@ -668,7 +670,7 @@ TEST_F(QueryEngine, NamesWaitForTheirTurnAndTakeNoPlaceInTheList) {
         entries.push_back("n" + std::to_string(i) + ".t");
         fake_names[entries.back()] = {1 << 30, false, ""};
     }
-    entries.push_back("127.0.0.2:" + std::to_string(server.listen->port()));
+    entries.push_back(server.listen->Shown(test_support::PeerHost(1)));
     SendToEngine(*master.listen, MasterList(entries));
     servers_ = {&master, &server};
     EXPECT_EQ(Run(500), 0u);

@@ -144,7 +144,7 @@ TEST(NetSdl, SendersAreNotInternedByReceiving) {
     for (int round = 0; round < 10; ++round) {
         std::vector<std::unique_ptr<UdpSocket>> senders;
         for (int i = 0; i < 50; ++i) {
-            senders.push_back(std::make_unique<UdpSocket>("127.0.0.9"));
+            senders.push_back(std::make_unique<UdpSocket>(test_support::PeerHost(8).c_str()));
             senders.back()->SendTo(Endpoint("127.0.0.1", NET_SDL_LocalPort()), "flood");
         }
         for (int i = 0; i < 50; ++i) {
@@ -152,7 +152,9 @@ TEST(NetSdl, SendersAreNotInternedByReceiving) {
             NetPacket *packet = nullptr;
             ASSERT_TRUE(ReceiveSoon(&from, &packet));
             EXPECT_FALSE(NET_SDL_IsInterned(from));
-            EXPECT_EQ(std::string(NET_AddressText(from)).rfind("127.0.0.9:", 0), 0u);
+            EXPECT_EQ(std::string(NET_AddressText(from)).rfind(test_support::PeerHost(8) + ":", 0),
+                      0u)
+                << NET_AddressText(from);
             NET_PacketDestroy(packet);
         }
     }

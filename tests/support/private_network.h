@@ -75,6 +75,15 @@ inline void StartSockets() {
 }
 inline constexpr int SOCKET_FLAGS = 0;
 
+// Wine binds a UDP socket bound to a loopback address to the loopback
+// device's wildcard address instead, so that what it sends leaves from
+// 127.0.0.1 whatever loopback address it was given.
+inline bool LoopbackSendersShareAHost() {
+    static const bool wine =
+        GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    return wine;
+}
+
 #else
 
 // Whether the wait object (a socket's or the name lookups') is ready within
@@ -94,6 +103,10 @@ inline int PollSockets(pollfd *fds, size_t count, int timeout_ms) {
 }
 inline void StartSockets() {}
 inline constexpr int SOCKET_FLAGS = SOCK_CLOEXEC;
+
+inline bool LoopbackSendersShareAHost() {
+    return false;
+}
 
 // Brings the loopback device up and, when asked, routes 255.255.255.255
 // over it. Empty on success, else why not.
@@ -183,6 +196,13 @@ inline std::string BindHostsFile(const std::string &hosts_file) {
 
 #endif
 
+// The loopback host of the test's n-th peer (from 1: 127.0.0.2, 127.0.0.3,
+// ...), as its datagrams show it; where every loopback sender shows as
+// 127.0.0.1, all peers are 127.0.0.1, told apart by their ports.
+inline std::string PeerHost(int n) {
+    return LoopbackSendersShareAHost() ? "127.0.0.1" : "127.0.0." + std::to_string(n + 1);
+}
+
 // A UDP socket bound to host:port (network tests only bind loopback or,
 // inside their namespace, the wildcard address).
 class UdpSocket {
@@ -209,6 +229,11 @@ class UdpSocket {
     UdpSocket &operator=(const UdpSocket &) = delete;
 
     bool ok() const { return ok_; }
+    // The address a peer's list shows for datagrams from this socket, bound
+    // to `host`: no port when it is 2342.
+    std::string Shown(const std::string &host) const {
+        return port_ == 2342 ? host : host + ":" + std::to_string(port_);
+    }
     int port() const { return port_; }
     SocketHandle fd() const { return fd_; }
 
@@ -239,6 +264,18 @@ class UdpSocket {
     int port_ = 0;
     bool ok_ = false;
 };
+
+// The socket the n-th of several servers sharing the port 2342 answers
+// from: a host of its own on port 2342, so that its answers show without a
+// port; where loopback senders share a host, the first answers from 2342
+// and the others from ports of their own. With `shown`, the address a list
+// shows for it.
+inline std::unique_ptr<UdpSocket> AnswerSocket(int n, std::string *shown) {
+    const int port = LoopbackSendersShareAHost() && n > 1 ? 0 : 2342;
+    auto socket = std::make_unique<UdpSocket>(PeerHost(n).c_str(), port, true);
+    *shown = socket->Shown(PeerHost(n));
+    return socket;
+}
 
 inline sockaddr_in Endpoint(const char *host, int port) {
     StartSockets();
