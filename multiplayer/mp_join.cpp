@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "common/d_game.h"
@@ -16,6 +17,9 @@
 #include "multiplayer/mp_options.h"
 #include "net/net_io.h"
 #include "net/net_query.h"
+
+// The engine's wait objects go to the toolkit's wait as they are.
+static_assert(std::is_same_v<P_WaitObject, GD_WaitObject>);
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "net/net_query.h"
 #include "net/net_resolve.h"
 #include "net/net_sdl.h"
+#include "support/master_server.h"
 #include "support/private_network.h"
 #include "support/test_support.h"
 

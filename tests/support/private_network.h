@@ -29,7 +29,6 @@
 #endif
 
 #include "platform/p_wait.h"
-#include "support/test_support.h"
 
 namespace test_support {
 
@@ -303,21 +302,6 @@ inline std::string ServerReply(const std::string &description, int game_running 
         reply += static_cast<char>(value);
     }
     return reply + Text(description);
-}
-
-// Points the query engine at a master server (QUILLANE_MASTER_SERVER) until
-// the next call, or until ClearMasterServer puts the variable back as it
-// was.
-inline std::unique_ptr<ScopedEnv> &MasterServerSetting() {
-    static std::unique_ptr<ScopedEnv> setting;
-    return setting;
-}
-inline void ClearMasterServer() {
-    MasterServerSetting().reset();
-}
-inline void SetMasterServer(const std::string &text) {
-    ClearMasterServer();
-    MasterServerSetting() = std::make_unique<ScopedEnv>("QUILLANE_MASTER_SERVER", text.c_str());
 }
 
 // A master server's list: type 3 and the address texts.
