@@ -32,10 +32,9 @@ find_file(QUILLANE_SDL_LIBRARY libSDL.dll.a PATHS ${QUILLANE_WINDOWS_DEPS}/sdl P
 add_library(PkgConfig::SDL INTERFACE IMPORTED)
 target_include_directories(PkgConfig::SDL INTERFACE ${QUILLANE_SDL_INCLUDE})
 target_link_libraries(PkgConfig::SDL INTERFACE ${QUILLANE_SDL_LIBRARY})
-# Windows has no X server and the build has no SDL_net: the units that use
-# them are left out below, and these names link nothing.
+# Windows has no X server: the units that use it are left out below, and
+# this name links nothing.
 add_library(PkgConfig::X11 INTERFACE IMPORTED)
-add_library(PkgConfig::SDLNET INTERFACE IMPORTED)
 
 # GoogleTest lists a program's tests when ctest runs it, so that building
 # never starts Wine.
@@ -58,9 +57,6 @@ quillane_windows_left_out("X11: pixel density, display, keyboard"
 quillane_windows_left_out("the browser is started with fork and xdg-open" glyphdeck/gd_desktop.cpp)
 quillane_windows_left_out("the choice of the terminal back end, which Windows has not" glyphdeck/gd_backend_choice.cpp)
 quillane_windows_left_out("the game is found with faccessat" launch/launch.cpp)
-quillane_windows_left_out("BSD sockets and the resolver" net/net_query.cpp net/net_resolve.cpp)
-quillane_windows_left_out("watches the query engine's socket descriptors, which are handles on Windows" multiplayer/mp_join.cpp)
-quillane_windows_left_out("SDL_net is not built for Windows" net/net_sdl.cpp)
 quillane_windows_left_out("processes are started with posix_spawn" platform/p_process.cpp)
 quillane_windows_left_out("hands the terminal over on the POSIX ending signals" app/su_main.cpp)
 quillane_windows_left_out("programs that need the units above"
@@ -74,15 +70,14 @@ quillane_windows_left_out("tests the units above; the test helpers are POSIX (fo
 quillane_windows_left_out("sets games up through app/su_main.cpp, which needs the units above (its children are named cases, ready for Windows)"
   tests/config/)
 quillane_windows_left_out("tests units left out above"
-  tests/common/m_misc_test.cpp tests/net/net_query_test.cpp tests/net/net_query_deadline_test.cpp
-  tests/net/net_sdl_test.cpp tests/platform/p_process_test.cpp)
+  tests/common/m_misc_test.cpp tests/platform/p_process_test.cpp)
 quillane_windows_left_out("the POSIX save's own rules: modes, owners, other users, XDG_STATE_HOME, symbolic links, mounts (the Windows save's rules are tested in tests/platform/p_save_windows_test.cpp)"
   tests/platform/p_file_test.cpp tests/platform/p_journal_test.cpp tests/platform/p_state_test.cpp)
 quillane_windows_left_out("the test helpers are POSIX (fork, wait, setrlimit)"
   tests/common/i_system_test.cpp tests/common/m_port_test.cpp tests/common/su_help_test.cpp
   tests/common/z_zone_test.cpp)
-quillane_windows_left_out("reaches I_Error, which formats its text with common/m_misc.cpp"
-  tests/net/net_packet_test.cpp)
+quillane_windows_left_out("the transport's texts and I_Error need common/m_misc.cpp, and the tests the helpers of tests/support/test_support.h, both POSIX (the network tests themselves pass under Wine, each in a network of its own)"
+  tests/net/)
 quillane_windows_left_out("reads paths as narrow strings, which Windows paths are not"
   tests/common/include_layers_test.cpp)
 
