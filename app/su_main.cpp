@@ -6,6 +6,7 @@
 
 #include "app/su_game.h"
 #include "app/su_icon.h"
+#include "app/su_system.h"
 #include "common/m_misc.h"
 #include "glyphdeck/glyphdeck.h"
 #include "glyphdeck/term/gd_term.h"
@@ -24,6 +25,7 @@ void SU_Main() {
 }
 
 void SU_InitGui() {
+    SU_UseSystemOps();
     const int configured = SU_SetVideoDriver();
     int started = GD_Start();
     // A configuration written on another system may name a driver that

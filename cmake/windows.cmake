@@ -45,12 +45,7 @@ quillane_windows_left_out("POSIX open flags" app/m_response.cpp)
 quillane_windows_left_out("mkdir with a mode, POSIX open flags" common/m_misc.cpp)
 quillane_windows_left_out("setenv and unsetenv" app/su_main.cpp setup/display.cpp)
 quillane_windows_left_out("the crash-safe save is POSIX" config/m_config.cpp platform/p_file.cpp platform/p_journal.cpp platform/p_state.cpp)
-quillane_windows_left_out("the wait polls the display connection or the watched descriptors"
-  glyphdeck/sdl/gd_sdl.cpp glyphdeck/gd_null_backend.cpp)
-quillane_windows_left_out("X11: pixel density, display, keyboard, keyboard grab"
-  glyphdeck/sdl/gd_sdl_platform.cpp platform/p_keyboard.cpp)
-quillane_windows_left_out("the browser is started with fork and xdg-open" glyphdeck/gd_desktop.cpp)
-quillane_windows_left_out("the choice of the terminal back end, which Windows has not" glyphdeck/gd_backend_choice.cpp)
+quillane_windows_left_out("X11: the keyboard grab" platform/p_keyboard.cpp)
 quillane_windows_left_out("the game is found with faccessat" multiplayer/launch.cpp)
 quillane_windows_left_out("BSD sockets and the resolver" net/net_query.cpp net/net_resolve.cpp)
 quillane_windows_left_out("watches the query engine's socket descriptors, which are handles on Windows" multiplayer/mp_join.cpp)
@@ -58,11 +53,16 @@ quillane_windows_left_out("SDL_net is not built for Windows" net/net_sdl.cpp)
 quillane_windows_left_out("the character set conversion is iconv" platform/p_charset.cpp)
 quillane_windows_left_out("processes are started with posix_spawn" platform/p_process.cpp)
 quillane_windows_left_out("the ending signals are POSIX signals" platform/p_signals.cpp)
-quillane_windows_left_out("programs that need the units above"
-  quillane-setup glyphdeck-demo glyphdeck-editing-demo)
+quillane_windows_left_out("programs that need the units above" quillane-setup)
 quillane_windows_left_out("the Linux program under Xvfb; the Linux install" tests/e2e/ tests/dist/)
-quillane_windows_left_out("every test program of the toolkit needs its main loop and back end"
-  tests/glyphdeck/)
+quillane_windows_left_out("X11 itself: the pixel density, the display, the layout, the wait on its connection"
+  tests/glyphdeck/gd_platform_test.cpp tests/glyphdeck/gd_xft_dpi_test.cpp
+  tests/glyphdeck/gd_layout_character_test.cpp tests/glyphdeck/gd_loop_test.cpp)
+quillane_windows_left_out("the choice of the terminal back end, which the Windows build has not"
+  tests/glyphdeck/gd_backend_choice_test.cpp)
+quillane_windows_left_out("drives the demo program under Xvfb" tests/glyphdeck/gd_editing_demo_test.cpp)
+quillane_windows_left_out("watches a pipe, which Windows cannot wait on (the wait on handles is tested in tests/platform)"
+  tests/glyphdeck/gd_null_backend_test.cpp)
 quillane_windows_left_out("needs the toolkit's main loop and the game launch" tests/setup/ tests/multiplayer/)
 quillane_windows_left_out("tests the units above; the test helpers are POSIX (fork, wait)"
   tests/app/ tests/config/)

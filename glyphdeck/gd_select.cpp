@@ -8,6 +8,7 @@
 #include "glyphdeck/term/gd_term.h"
 #endif
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -19,6 +20,16 @@ const GD_Backend *GD_SelectBackend() {
 #if !defined(_WIN32)
     if (GD_ChooseBackendKind(GD_BackendFactsHere()) == GD_BackendKind::Terminal) {
         return &gd_term_backend;
+    }
+#else
+    // The Windows build has no terminal back end. Asked for it, the program
+    // says so and opens its window, which works there wherever the terminal
+    // would.
+    const char *named = std::getenv("GLYPHDECK_BACKEND");
+    if (named != nullptr && std::strcmp(named, "terminal") == 0) {
+        std::fputs("The terminal interface is not part of the Windows build; "
+                   "opening the window instead.\n",
+                   stderr);
     }
 #endif
     return &gd_sdl_backend;

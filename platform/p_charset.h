@@ -3,6 +3,17 @@
 
 #include <string>
 
+#ifdef _WIN32
+#include <string_view>
+
+// Wide (UTF-16) form of UTF-8 text, for the system's wide calls; bytes that
+// are no valid UTF-8 become U+FFFD.
+std::wstring P_Utf8ToWide(std::string_view text);
+// UTF-8 form of wide text the system gave; an unpaired surrogate becomes
+// U+FFFD.
+std::string P_WideToUtf8(std::wstring_view text);
+#endif
+
 // Name of the user's character set, as the environment's locale settings
 // (LC_ALL, LC_CTYPE, LANG) choose it; the program's own locale is not
 // touched. "ANSI_X3.4-1968" (plain ASCII) when the settings name no locale
