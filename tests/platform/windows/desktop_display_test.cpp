@@ -1,7 +1,7 @@
 // The toolkit's SDL back end on Windows with the system operations the
-// program hands it: SDL's own Windows driver with a real window, on a display
-// whose keyboard has the German layout (run by german_display.sh, which
-// starts the X server Wine draws on).
+// program hands it: SDL's own Windows driver with a real window, on a desktop
+// of 1920 x 1080 at 144 pixels per inch whose keyboard has the German layout
+// (windows_display.sh makes it: an X server for Wine, a Wine prefix).
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -33,6 +33,25 @@ TEST(GermanLayout, TheCharacterAtAKeysPlaceIsTheLayouts) {
     for (const Case &c : cases) {
         EXPECT_EQ(P_LayoutCharacter(c.scancode), c.character) << c.scancode;
     }
+}
+
+// The screen's density is the desktop's: the large font from 144 up.
+TEST(ScreenDensity, IsTheDesktopsAndChoosesTheLargeFont) {
+    EXPECT_EQ(P_ScreenDpi(), 144);
+    SU_UseSystemOps();
+    _putenv_s("SDL_VIDEODRIVER", "windib");
+    _putenv_s("GLYPHDECK_FONT", "");
+    GD_UseBackend(&gd_sdl_backend);
+    ASSERT_EQ(GD_Start(), 1) << SDL_GetError();
+    EXPECT_EQ(GD_CurrentFont().w, 16u);
+    EXPECT_EQ(GD_CurrentFont().h, 32u);
+    const SDL_Surface *screen = SDL_GetVideoSurface();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->w, 1280);
+    EXPECT_EQ(screen->h, 800);
+    GD_Stop();
+    GD_UseBackend(nullptr);
+    GD_SetSystemOps(nullptr);
 }
 
 // A window of SDL's Windows driver, with the program's system operations.
