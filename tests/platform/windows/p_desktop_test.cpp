@@ -152,4 +152,61 @@ TEST(ReplaceCrtFile, ReplacesAnExistingFileAndFailsWithoutASource) {
     std::remove(target.c_str());
 }
 
+// The shell opens a file address of a Windows path ("file:///C:/...") with
+// the program its kind is registered to: here a command that copies the
+// file it is given, registered for the test's own file kind.
+TEST(OpenAddress, TheShellOpensAFileAddressOfADrivePath) {
+    wchar_t temp[MAX_PATH];
+    ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
+    const std::wstring dir = std::wstring(temp) + L"p_desktop_open";
+    CreateDirectoryW(dir.c_str(), nullptr);
+    const std::wstring page = dir + L"\\help page.qltest";
+    const std::wstring copy = dir + L"\\opened.txt";
+    DeleteFileW(copy.c_str());
+    std::ofstream(page.c_str(), std::ios::binary) << "page";
+
+    const std::wstring classes = L"Software\\Classes\\";
+    const std::wstring command = L"cmd.exe /c copy \"%1\" \"" + copy + L"\"";
+    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, (classes + L".qltest").c_str(), nullptr, REG_SZ,
+                              L"QuillaneTest.Page", sizeof L"QuillaneTest.Page"),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER,
+                              (classes + L"QuillaneTest.Page\\shell\\open\\command").c_str(),
+                              nullptr, REG_SZ, command.c_str(),
+                              static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+
+    // C:\users\...\help page.qltest as the address the help pages get.
+    std::string address = "file:///";
+    for (const wchar_t c : page) {
+        if (c == L'\\') {
+            address += '/';
+        } else if (c == L' ') {
+            address += "%20";
+        } else {
+            address += static_cast<char>(c);
+        }
+    }
+    EXPECT_EQ(address.rfind("file:///C:/", 0), 0u) << address;
+    EXPECT_EQ(P_OpenAddress(address.c_str()), 1) << address;
+    // The command runs on its own: its copy is waited for, a while at most.
+    for (int i = 0; i < 200 && GetFileAttributesW(copy.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) {
+        Sleep(50);
+    }
+    std::ostringstream opened;
+    opened << std::ifstream(copy.c_str(), std::ios::binary).rdbuf();
+    EXPECT_EQ(opened.str(), "page");
+
+    RegDeleteTreeW(HKEY_CURRENT_USER, (classes + L".qltest").c_str());
+    RegDeleteTreeW(HKEY_CURRENT_USER, (classes + L"QuillaneTest.Page").c_str());
+    DeleteFileW(copy.c_str());
+    DeleteFileW(page.c_str());
+    RemoveDirectoryW(dir.c_str());
+}
+
+TEST(OpenAddress, AnAddressTheShellCannotOpenIsRefused) {
+    EXPECT_EQ(P_OpenAddress(""), 0);
+    EXPECT_EQ(P_OpenAddress("file:///C:/no/such/place/p_desktop_test.qltest-none"), 0);
+}
+
 } // namespace
