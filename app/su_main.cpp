@@ -6,6 +6,7 @@
 
 #include "app/su_game.h"
 #include "app/su_icon.h"
+#include "app/su_system.h"
 #include "common/m_misc.h"
 #include "glyphdeck/glyphdeck.h"
 #include "glyphdeck/term/gd_term.h"
@@ -25,6 +26,7 @@ void SU_Main() {
 }
 
 void SU_InitGui() {
+    SU_UseSystemOps();
     GD_OfferTerminalBackend(&gd_term_backend);
     const int configured = SU_SetVideoDriver();
     int started = GD_Start();

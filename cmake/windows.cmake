@@ -50,20 +50,18 @@ macro(quillane_windows_left_out reason)
   list(APPEND QUILLANE_WINDOWS_LEFT_OUT ${ARGN})
 endmacro()
 quillane_windows_left_out("POSIX open flags" app/m_response.cpp)
-quillane_windows_left_out("the wait polls the display connection or the watched descriptors"
-  glyphdeck/sdl/gd_sdl.cpp glyphdeck/gd_null_backend.cpp)
-quillane_windows_left_out("X11: pixel density, display, keyboard"
-  glyphdeck/sdl/gd_sdl_platform.cpp)
-quillane_windows_left_out("the browser is started with fork and xdg-open" glyphdeck/gd_desktop.cpp)
-quillane_windows_left_out("the choice of the terminal back end, which Windows has not" glyphdeck/gd_backend_choice.cpp)
 quillane_windows_left_out("the game is found with faccessat" launch/launch.cpp)
 quillane_windows_left_out("processes are started with posix_spawn" platform/p_process.cpp)
 quillane_windows_left_out("hands the terminal over on the POSIX ending signals" app/su_main.cpp)
-quillane_windows_left_out("programs that need the units above"
-  quillane-setup glyphdeck-demo glyphdeck-editing-demo)
+quillane_windows_left_out("programs that need the units above" quillane-setup)
 quillane_windows_left_out("the Linux program under Xvfb; the Linux install" tests/e2e/ tests/dist/)
-quillane_windows_left_out("every test program of the toolkit needs its main loop and back end"
-  tests/glyphdeck/)
+quillane_windows_left_out("X11 itself: the pixel density, the display, the layout, the wait on its connection"
+  tests/glyphdeck/gd_platform_test.cpp tests/glyphdeck/gd_xft_dpi_test.cpp
+  tests/glyphdeck/gd_layout_character_test.cpp tests/glyphdeck/gd_loop_test.cpp)
+quillane_windows_left_out("the choice of the terminal back end, which the Windows build has not"
+  tests/glyphdeck/gd_backend_choice_test.cpp)
+quillane_windows_left_out("watches a pipe, which Windows cannot wait on (the wait on handles is tested in tests/platform)"
+  tests/glyphdeck/gd_null_backend_test.cpp)
 quillane_windows_left_out("needs the toolkit's main loop and the game launch" tests/setup/ tests/launch/ tests/multiplayer/)
 quillane_windows_left_out("tests the units above; the test helpers are POSIX (fork, wait)"
   tests/app/)
