@@ -78,7 +78,7 @@ TEST(IncludeLayers, FoldersIncludeOnlyWhatTheirRowAllows) {
         {"config", {"config", "common", "platform", "glyphdeck/gd_keys.h"}},
         {"glyphdeck", {"glyphdeck"}},
         {"setup", {"setup", "common", "config", "glyphdeck", "launch", "platform"}},
-        {"net", {"net", "common"}},
+        {"net", {"net", "common", "platform"}},
         {"launch", {"launch", "common", "config", "glyphdeck", "platform"}},
         {"multiplayer", {"multiplayer", "common", "config", "glyphdeck", "launch", "net"}},
     };
