@@ -14,6 +14,10 @@
 #include "platform/p_resolve.h"
 #include "platform/p_socket.h"
 
+#if !defined(_WIN32)
+#include <SDL/SDL_net.h>
+#endif
+
 NetModule net_sdl_module = {
     NET_SDL_InitClient,  NET_SDL_InitServer,  NET_SDL_SendPacket,    NET_SDL_RecvPacket,
     NET_SDL_AddressText, NET_SDL_FreeAddress, NET_SDL_LookupAddress,
@@ -30,13 +34,13 @@ constexpr size_t RECEIVE_SIZE = 65536;
 uint8_t *receive_buffer = nullptr;
 
 // An address's handle: the host and port, both in network order.
-using IPaddress = P_Endpoint;
+using Endpoint = P_Endpoint;
 
 // The interned addresses by host and port.
 std::unordered_map<uint64_t, NetAddress *> *address_table = nullptr;
 
 // The sender of the latest datagram when it is no interned address.
-IPaddress passing_ip;
+Endpoint passing_ip;
 NetAddress passing_address = {&net_sdl_module, &passing_ip};
 
 // The reason of the latest send or receive failure that was reported, so
@@ -44,15 +48,15 @@ NetAddress passing_address = {&net_sdl_module, &passing_ip};
 int reported_send_error = 0;
 int reported_recv_error = 0;
 
-uint64_t Key(const IPaddress &ip) {
+uint64_t Key(const Endpoint &ip) {
     return (static_cast<uint64_t>(ip.host) << 16) | ip.port;
 }
 
-const IPaddress &IpOf(const NetAddress *address) {
-    return *static_cast<const IPaddress *>(address->handle);
+const Endpoint &IpOf(const NetAddress *address) {
+    return *static_cast<const Endpoint *>(address->handle);
 }
 
-NetAddress *Intern(const IPaddress &ip) {
+NetAddress *Intern(const Endpoint &ip) {
     if (address_table == nullptr) {
         address_table = new std::unordered_map<uint64_t, NetAddress *>();
     }
@@ -62,11 +66,11 @@ NetAddress *Intern(const IPaddress &ip) {
     }
     // The record and the IPv4 address behind it in one block.
     constexpr size_t offset =
-        (sizeof(NetAddress) + alignof(IPaddress) - 1) / alignof(IPaddress) * alignof(IPaddress);
+        (sizeof(NetAddress) + alignof(Endpoint) - 1) / alignof(Endpoint) * alignof(Endpoint);
     auto *block =
-        static_cast<char *>(Z_Malloc(offset + sizeof(IPaddress), ZONE_TAG_STATIC, nullptr));
+        static_cast<char *>(Z_Malloc(offset + sizeof(Endpoint), ZONE_TAG_STATIC, nullptr));
     auto *address = reinterpret_cast<NetAddress *>(block);
-    auto *copy = reinterpret_cast<IPaddress *>(block + offset);
+    auto *copy = reinterpret_cast<Endpoint *>(block + offset);
     *copy = ip;
     address->module = &net_sdl_module;
     address->handle = copy;
@@ -74,7 +78,7 @@ NetAddress *Intern(const IPaddress &ip) {
     return address;
 }
 
-NetAddress *Known(const IPaddress &ip) {
+NetAddress *Known(const Endpoint &ip) {
     if (address_table == nullptr) {
         return nullptr;
     }
@@ -86,6 +90,12 @@ bool Init(bool server) {
     if (initialised) {
         return true;
     }
+#if !defined(_WIN32)
+    // SDL_net starts with the transport; its result is not looked at, since
+    // the socket below says whether the network can be used. The Windows
+    // build has no SDL_net: its names go to the platform's resolver.
+    SDLNet_Init();
+#endif
     // "-port" was checked at start-up; 0 means it was not given.
     if (const int option = M_PortOption(); option != 0) {
         port = option;
@@ -171,7 +181,7 @@ void NET_SDL_AddressText(NetAddress *address, char *buffer, int buffer_size) {
     if (buffer_size <= 0) {
         return;
     }
-    const IPaddress &ip = IpOf(address);
+    const Endpoint &ip = IpOf(address);
     const auto *octets = reinterpret_cast<const uint8_t *>(&ip.host);
     const auto size = static_cast<size_t>(buffer_size);
     M_FormatBounded(buffer, size, "%i.%i.%i.%i", octets[0], octets[1], octets[2], octets[3]);
@@ -203,11 +213,22 @@ NetAddress *NET_SDL_LookupAddress(const char *text) {
         host.resize(colon);
     }
     // A dotted quad is read as it is; a name may wait for the name server.
-    IPaddress ip;
+    Endpoint ip;
+#if defined(_WIN32)
     if (!P_ParseIPv4(host.c_str(), &ip.host) && !P_ResolveIPv4(host.c_str(), &ip.host)) {
         return nullptr;
     }
     ip.port = P_NetOrder16(static_cast<uint16_t>(lookup_port));
+#else
+    // SDL_net reads a dotted quad itself and hands host and port over in
+    // network order, as the table keeps them.
+    ::IPaddress resolved;
+    if (SDLNet_ResolveHost(&resolved, host.c_str(), static_cast<uint16_t>(lookup_port)) != 0) {
+        return nullptr;
+    }
+    ip.host = resolved.host;
+    ip.port = resolved.port;
+#endif
     return Intern(ip);
 }
 

@@ -15,7 +15,7 @@ set -euo pipefail
 mode="${1:-all}"
 run_packages=(
   build-essential cmake pkg-config python3-minimal
-  libsdl1.2-dev libx11-dev libncurses-dev
+  libsdl1.2-dev libsdl-net1.2-dev libx11-dev libncurses-dev
 )
 test_packages=(
   git python3
