@@ -71,8 +71,6 @@ quillane_windows_left_out("tests units left out above (app/m_response.cpp, the p
   tests/app/d_iwad_test.cpp)
 quillane_windows_left_out("finds the help pages beside the program through platform/p_process.cpp, left out above"
   tests/common/su_help_test.cpp)
-quillane_windows_left_out("the cases run in forked children, or under setrlimit's bound on the address space"
-  tests/common/i_system_test.cpp tests/common/z_zone_test.cpp)
 quillane_windows_left_out("reads paths as narrow strings, which Windows paths are not"
   tests/common/include_layers_test.cpp)
 quillane_windows_left_out("tests platform/p_process.cpp, left out above" tests/platform/p_process_test.cpp)
