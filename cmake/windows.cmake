@@ -60,8 +60,6 @@ quillane_windows_left_out("X11 itself: the pixel density, the display, the layou
   tests/glyphdeck/gd_layout_character_test.cpp tests/glyphdeck/gd_loop_test.cpp)
 quillane_windows_left_out("the choice of the terminal back end, which the Windows build has not"
   tests/glyphdeck/gd_backend_choice_test.cpp)
-quillane_windows_left_out("watches a pipe, which Windows cannot wait on (the wait on handles is tested in tests/platform)"
-  tests/glyphdeck/gd_null_backend_test.cpp)
 quillane_windows_left_out("tests launch/launch.cpp, left out above" tests/launch/)
 quillane_windows_left_out("the pages, the multiplayer windows and the menu start the game and save through launch/launch.cpp and app/su_main.cpp, left out above"
   tests/setup/ tests/multiplayer/ tests/config/)
