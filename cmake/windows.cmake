@@ -69,8 +69,6 @@ quillane_windows_left_out("tests units left out above (app/m_response.cpp, the p
   tests/app/d_iwad_test.cpp)
 quillane_windows_left_out("finds the help pages beside the program through platform/p_process.cpp, left out above"
   tests/common/su_help_test.cpp)
-quillane_windows_left_out("reads paths as narrow strings, which Windows paths are not"
-  tests/common/include_layers_test.cpp)
 quillane_windows_left_out("tests platform/p_process.cpp, left out above" tests/platform/p_process_test.cpp)
 quillane_windows_left_out("the POSIX save's own rules: modes, owners, other users, XDG_STATE_HOME, symbolic links, mounts (the Windows save's rules are tested in tests/platform/p_save_windows_test.cpp)"
   tests/platform/p_file_test.cpp tests/platform/p_journal_test.cpp tests/platform/p_state_test.cpp)
