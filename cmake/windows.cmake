@@ -61,11 +61,17 @@ quillane_windows_left_out("X11 itself: the pixel density, the display, the layou
 quillane_windows_left_out("the choice of the terminal back end, which the Windows build has not"
   tests/glyphdeck/gd_backend_choice_test.cpp)
 quillane_windows_left_out("tests launch/launch.cpp, left out above" tests/launch/)
-quillane_windows_left_out("the pages, the multiplayer windows and the menu start the game and save through launch/launch.cpp and app/su_main.cpp, left out above"
-  tests/setup/ tests/multiplayer/ tests/config/)
-quillane_windows_left_out("tests units left out above (app/m_response.cpp, the program), the terminal's hand-over and the POSIX users and groups"
-  tests/app/m_argv_test.cpp tests/app/m_response_test.cpp tests/app/program_test.cpp
-  tests/app/terminal_handover_test.cpp
+quillane_windows_left_out("the pages' buttons test the devices in the game, through launch/launch.cpp, left out above; the helpers read pseudo-terminals"
+  tests/setup/)
+quillane_windows_left_out("the windows start the game through launch/launch.cpp, left out above" tests/multiplayer/)
+quillane_windows_left_out("sets games up through app/su_game.cpp, which needs app/su_main.cpp, and the menu, which saves and starts the game through launch/launch.cpp, both left out above (the children are named cases, ready for Windows)"
+  tests/config/)
+quillane_windows_left_out("expand response files through app/m_response.cpp, left out above"
+  tests/app/m_argv_test.cpp tests/app/m_response_test.cpp)
+quillane_windows_left_out("runs the program, left out above" tests/app/program_test.cpp)
+quillane_windows_left_out("hands a terminal over, which the Windows build has no back end for"
+  tests/app/terminal_handover_test.cpp)
+quillane_windows_left_out("the POSIX search's places and rules: the XDG directories, case-sensitive names, symbolic links, rights another user lacks (the Windows places, the registry's and the known folders, have no test yet)"
   tests/app/d_iwad_test.cpp)
 quillane_windows_left_out("finds the help pages beside the program through platform/p_process.cpp, left out above"
   tests/common/su_help_test.cpp)
