@@ -71,7 +71,7 @@ quillane_windows_left_out("expand response files through app/m_response.cpp, lef
 quillane_windows_left_out("runs the program, left out above" tests/app/program_test.cpp)
 quillane_windows_left_out("hands a terminal over, which the Windows build has no back end for"
   tests/app/terminal_handover_test.cpp)
-quillane_windows_left_out("the POSIX search's places and rules: the XDG directories, case-sensitive names, symbolic links, rights another user lacks (the Windows places, the registry's and the known folders, have no test yet)"
+quillane_windows_left_out("the POSIX search's places and rules: the XDG directories, case-sensitive names, symbolic links, rights another user lacks (the Windows places, the registry's, are tested in tests/app/windows/d_iwad_windows_test.cpp)"
   tests/app/d_iwad_test.cpp)
 quillane_windows_left_out("finds the help pages beside the program through platform/p_process.cpp, left out above"
   tests/common/su_help_test.cpp)
