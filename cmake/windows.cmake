@@ -57,7 +57,7 @@ quillane_windows_left_out("programs that need the units above" quillane-setup)
 quillane_windows_left_out("the Linux program under Xvfb; the Linux install" tests/e2e/ tests/dist/)
 quillane_windows_left_out("X11 itself: the pixel density, the display, the layout, the wait on its connection"
   tests/glyphdeck/gd_platform_test.cpp tests/glyphdeck/gd_xft_dpi_test.cpp
-  tests/glyphdeck/gd_layout_character_test.cpp tests/glyphdeck/gd_loop_test.cpp)
+  tests/glyphdeck/gd_layout_character_test.cpp)
 quillane_windows_left_out("the choice of the terminal back end, which the Windows build has not"
   tests/glyphdeck/gd_backend_choice_test.cpp)
 quillane_windows_left_out("tests launch/launch.cpp, left out above" tests/launch/)
