@@ -2,7 +2,8 @@
 #
 # It builds every unit that compiles for Windows as it is, and their tests.
 # The units that still need a Windows layer of their own are left out, with
-# their tests, from the one list below.
+# their tests and the tests of POSIX behaviour alone, from the one list
+# below.
 
 # What Windows has no use for, or the cross build cannot run.
 foreach(option QUILLANE_SANITIZE QUILLANE_FUZZERS QUILLANE_BENCHMARKS)
@@ -40,9 +41,10 @@ add_library(PkgConfig::X11 INTERFACE IMPORTED)
 # never starts Wine.
 set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
 
-# Left out of the Windows build, until the units have their Windows layers:
-# units, test files, folders of tests (ending in "/") and targets, each with
-# the reason. The reasons are shown when configuring.
+# Left out of the Windows build, until the units have their Windows layers,
+# or for good where a test checks POSIX behaviour alone: units, test files,
+# folders of tests (ending in "/") and targets, each with the reason. The
+# reasons are shown when configuring.
 set(QUILLANE_WINDOWS_LEFT_OUT)
 macro(quillane_windows_left_out reason)
   string(REPLACE ";" " " paths "${ARGN}")
