@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <windows.h>
+
 #include "common/d_mode.h"
 #include "platform/p_charset.h"
 #include "support/test_support.h"
@@ -52,17 +54,26 @@ std::vector<std::string> Installed(int mask) {
 }
 
 // A temporary tree for the install folders, no search variables, and the
-// records this test plants removed before and after it. No other test
-// plants them.
+// records this test plants removed before and after it. The records are
+// the machine's, and the tests run side by side: one test at a time holds
+// them, under a mutex of the session.
 class DataFileSearchOnWindows : public testing::Test {
   protected:
     void SetUp() override {
+        records_lock_ = CreateMutexW(nullptr, FALSE, L"Local\\quillane-test-install-records");
+        ASSERT_NE(records_lock_, nullptr);
+        const DWORD taken = WaitForSingleObject(records_lock_, INFINITE);
+        ASSERT_TRUE(taken == WAIT_OBJECT_0 || taken == WAIT_ABANDONED);
         RemoveRecords();
         D_ResetSearchPathForTests();
     }
     void TearDown() override {
         RemoveRecords();
         D_ResetSearchPathForTests();
+        if (records_lock_ != nullptr) {
+            ReleaseMutex(records_lock_);
+            CloseHandle(records_lock_);
+        }
     }
     static void RemoveRecords() {
         for (const char *key : {uninstall_key, anthology_key, store_key}) {
@@ -82,6 +93,7 @@ class DataFileSearchOnWindows : public testing::Test {
         return path;
     }
 
+    HANDLE records_lock_ = nullptr;
     TempDir tree_;
     ScopedEnv no_dir_{"VORLWADDIR", nullptr};
     ScopedEnv no_path_{"VORLWADPATH", nullptr};
