@@ -2,7 +2,8 @@
 #
 # It builds every unit that compiles for Windows as it is, and their tests.
 # The units that still need a Windows layer of their own are left out, with
-# their tests, from the one list below.
+# their tests and the tests of POSIX behaviour alone, from the one list
+# below.
 
 # What Windows has no use for, or the cross build cannot run.
 foreach(option QUILLANE_SANITIZE QUILLANE_FUZZERS QUILLANE_BENCHMARKS)
@@ -40,9 +41,10 @@ add_library(PkgConfig::X11 INTERFACE IMPORTED)
 # never starts Wine.
 set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
 
-# Left out of the Windows build, until the units have their Windows layers:
-# units, test files, folders of tests (ending in "/") and targets, each with
-# the reason. The reasons are shown when configuring.
+# Left out of the Windows build, until the units have their Windows layers,
+# or for good where a test checks POSIX behaviour alone: units, test files,
+# folders of tests (ending in "/") and targets, each with the reason. The
+# reasons are shown when configuring.
 set(QUILLANE_WINDOWS_LEFT_OUT)
 macro(quillane_windows_left_out reason)
   string(REPLACE ";" " " paths "${ARGN}")
@@ -57,27 +59,27 @@ quillane_windows_left_out("programs that need the units above" quillane-setup)
 quillane_windows_left_out("the Linux program under Xvfb; the Linux install" tests/e2e/ tests/dist/)
 quillane_windows_left_out("X11 itself: the pixel density, the display, the layout, the wait on its connection"
   tests/glyphdeck/gd_platform_test.cpp tests/glyphdeck/gd_xft_dpi_test.cpp
-  tests/glyphdeck/gd_layout_character_test.cpp tests/glyphdeck/gd_loop_test.cpp)
+  tests/glyphdeck/gd_layout_character_test.cpp)
 quillane_windows_left_out("the choice of the terminal back end, which the Windows build has not"
   tests/glyphdeck/gd_backend_choice_test.cpp)
-quillane_windows_left_out("watches a pipe, which Windows cannot wait on (the wait on handles is tested in tests/platform)"
-  tests/glyphdeck/gd_null_backend_test.cpp)
-quillane_windows_left_out("needs the toolkit's main loop and the game launch" tests/setup/ tests/launch/ tests/multiplayer/)
-quillane_windows_left_out("tests the units above; the test helpers are POSIX (fork, wait)"
-  tests/app/)
-quillane_windows_left_out("sets games up through app/su_main.cpp, which needs the units above (its children are named cases, ready for Windows)"
+quillane_windows_left_out("tests launch/launch.cpp, left out above" tests/launch/)
+quillane_windows_left_out("the pages' buttons test the devices in the game, through launch/launch.cpp, left out above; the helpers read pseudo-terminals"
+  tests/setup/)
+quillane_windows_left_out("the windows start the game through launch/launch.cpp, left out above" tests/multiplayer/)
+quillane_windows_left_out("sets games up through app/su_game.cpp, which needs app/su_main.cpp, and the menu, which saves and starts the game through launch/launch.cpp, both left out above (the children are named cases, ready for Windows)"
   tests/config/)
-quillane_windows_left_out("tests units left out above"
-  tests/common/m_misc_test.cpp tests/platform/p_process_test.cpp)
+quillane_windows_left_out("expand response files through app/m_response.cpp, left out above"
+  tests/app/m_argv_test.cpp tests/app/m_response_test.cpp)
+quillane_windows_left_out("runs the program, left out above" tests/app/program_test.cpp)
+quillane_windows_left_out("hands a terminal over, which the Windows build has no back end for"
+  tests/app/terminal_handover_test.cpp)
+quillane_windows_left_out("the POSIX search's places and rules: the XDG directories, case-sensitive names, symbolic links, rights another user lacks (the Windows places, the registry's, are tested in tests/app/windows/d_iwad_windows_test.cpp)"
+  tests/app/d_iwad_test.cpp)
+quillane_windows_left_out("finds the help pages beside the program through platform/p_process.cpp, left out above"
+  tests/common/su_help_test.cpp)
+quillane_windows_left_out("tests platform/p_process.cpp, left out above" tests/platform/p_process_test.cpp)
 quillane_windows_left_out("the POSIX save's own rules: modes, owners, other users, XDG_STATE_HOME, symbolic links, mounts (the Windows save's rules are tested in tests/platform/p_save_windows_test.cpp)"
   tests/platform/p_file_test.cpp tests/platform/p_journal_test.cpp tests/platform/p_state_test.cpp)
-quillane_windows_left_out("the test helpers are POSIX (fork, wait, setrlimit)"
-  tests/common/i_system_test.cpp tests/common/m_port_test.cpp tests/common/su_help_test.cpp
-  tests/common/z_zone_test.cpp)
-quillane_windows_left_out("the transport's texts and I_Error need common/m_misc.cpp, and the tests the helpers of tests/support/test_support.h, both POSIX (the network tests themselves pass under Wine, each in a network of its own)"
-  tests/net/)
-quillane_windows_left_out("reads paths as narrow strings, which Windows paths are not"
-  tests/common/include_layers_test.cpp)
 
 # quillane_windows_kept(VAR BASE_DIR SOURCES...): the sources, relative to
 # BASE_DIR or absolute, that are not left out.

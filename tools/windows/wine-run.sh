@@ -55,6 +55,9 @@ flock 9
     WINEARCH=win64 wineboot --init 9>&-
     # A crashing program ends with its status instead of opening a dialog.
     wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f 9>&-
+    # The server writes the registry's files only as it ends: a private
+    # network's prefix (below) copies them, so they must be there.
+    wineserver -w 9>&-
     touch "$WINEPREFIX/.quillane-ready"
   fi
   if [ -z "$private_network" ] && wineserver -p5 9>&-; then
