@@ -49,11 +49,6 @@ macro(quillane_windows_left_out reason)
   message(STATUS "Left out of the Windows build (${reason}): ${paths}")
   list(APPEND QUILLANE_WINDOWS_LEFT_OUT ${ARGN})
 endmacro()
-quillane_windows_left_out("POSIX open flags" app/m_response.cpp)
-quillane_windows_left_out("the game is found with faccessat" launch/launch.cpp)
-quillane_windows_left_out("processes are started with posix_spawn" platform/p_process.cpp)
-quillane_windows_left_out("hands the terminal over on the POSIX ending signals" app/su_main.cpp)
-quillane_windows_left_out("programs that need the units above" quillane-setup)
 quillane_windows_left_out("the Linux program under Xvfb; the Linux install" tests/e2e/ tests/dist/)
 quillane_windows_left_out("X11 itself: the pixel density, the display, the layout, the wait on its connection"
   tests/glyphdeck/gd_platform_test.cpp tests/glyphdeck/gd_xft_dpi_test.cpp
