@@ -57,7 +57,7 @@ quillane_windows_left_out("the choice of the terminal back end, which the Window
   tests/glyphdeck/gd_backend_choice_test.cpp)
 quillane_windows_left_out("watches a pipe, which Windows cannot wait on (the wait on handles is tested in tests/platform)"
   tests/glyphdeck/gd_null_backend_test.cpp)
-quillane_windows_left_out("needs the toolkit's main loop and the game launch" tests/setup/ tests/launch/ tests/multiplayer/)
+quillane_windows_left_out("needs the toolkit's main loop and the game launch" tests/setup/ tests/multiplayer/)
 quillane_windows_left_out("tests the units above; the test helpers are POSIX (fork, wait)"
   tests/app/)
 quillane_windows_left_out("sets games up through app/su_main.cpp, which needs the units above (its children are named cases, ready for Windows)"
