@@ -55,24 +55,17 @@ quillane_windows_left_out("X11 itself: the pixel density, the display, the layou
   tests/glyphdeck/gd_layout_character_test.cpp tests/glyphdeck/gd_loop_test.cpp)
 quillane_windows_left_out("the choice of the terminal back end, which the Windows build has not"
   tests/glyphdeck/gd_backend_choice_test.cpp)
-quillane_windows_left_out("watches a pipe, which Windows cannot wait on (the wait on handles is tested in tests/platform)"
-  tests/glyphdeck/gd_null_backend_test.cpp)
-quillane_windows_left_out("needs the toolkit's main loop and the game launch" tests/setup/ tests/multiplayer/)
-quillane_windows_left_out("tests the units above; the test helpers are POSIX (fork, wait)"
-  tests/app/)
-quillane_windows_left_out("sets games up through app/su_main.cpp, which needs the units above (its children are named cases, ready for Windows)"
-  tests/config/)
-quillane_windows_left_out("tests units left out above"
-  tests/common/m_misc_test.cpp tests/platform/p_process_test.cpp)
+quillane_windows_left_out("the pages, the multiplayer windows and the menu start the game and save through launch/launch.cpp and app/su_main.cpp, left out above"
+  tests/setup/ tests/multiplayer/ tests/config/)
+quillane_windows_left_out("tests units left out above (app/m_response.cpp, the program), the terminal's hand-over and the POSIX users and groups"
+  tests/app/m_argv_test.cpp tests/app/m_response_test.cpp tests/app/program_test.cpp
+  tests/app/terminal_handover_test.cpp
+  tests/app/d_iwad_test.cpp)
+quillane_windows_left_out("finds the help pages beside the program through platform/p_process.cpp, left out above"
+  tests/common/su_help_test.cpp)
+quillane_windows_left_out("tests platform/p_process.cpp, left out above" tests/platform/p_process_test.cpp)
 quillane_windows_left_out("the POSIX save's own rules: modes, owners, other users, XDG_STATE_HOME, symbolic links, mounts (the Windows save's rules are tested in tests/platform/p_save_windows_test.cpp)"
   tests/platform/p_file_test.cpp tests/platform/p_journal_test.cpp tests/platform/p_state_test.cpp)
-quillane_windows_left_out("the test helpers are POSIX (fork, wait, setrlimit)"
-  tests/common/i_system_test.cpp tests/common/m_port_test.cpp tests/common/su_help_test.cpp
-  tests/common/z_zone_test.cpp)
-quillane_windows_left_out("the transport's texts and I_Error need common/m_misc.cpp, and the tests the helpers of tests/support/test_support.h, both POSIX (the network tests themselves pass under Wine, each in a network of its own)"
-  tests/net/)
-quillane_windows_left_out("reads paths as narrow strings, which Windows paths are not"
-  tests/common/include_layers_test.cpp)
 
 # quillane_windows_kept(VAR BASE_DIR SOURCES...): the sources, relative to
 # BASE_DIR or absolute, that are not left out.

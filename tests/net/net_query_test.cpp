@@ -17,8 +17,9 @@
 #include "net/net_query.h"
 #include "net/net_resolve.h"
 #include "net/net_sdl.h"
-#include "support/master_server.h"
+// Before the other helpers: its sockets header must come before windows.h.
 #include "support/private_network.h"
+#include "support/master_server.h"
 #include "support/test_support.h"
 
 namespace {

@@ -210,8 +210,16 @@ TEST(InterruptedSave, KillsAtRandomMomentsLeaveOneContentsWhole) {
             const std::string restored = ReadFile(place.file);
             ASSERT_TRUE(restored == first || restored == second)
                 << "run " << run << ": " << restored.size() << " bytes";
-            EXPECT_EQ(Journals(), std::vector<std::string>{});
+            // A kill while the journal was being written leaves its
+            // incomplete copy (".new"), which no restore applies and the
+            // next save of the file removes; no journal stays.
+            for (const std::string &name : Journals()) {
+                EXPECT_NE(name.find(".new"), std::string::npos) << "run " << run;
+            }
         }
+        EXPECT_EQ(P_ReplaceFileContents(place.file.c_str(), first).outcome,
+                  ReplaceOutcome::written);
+        EXPECT_EQ(Journals(), std::vector<std::string>{});
         printf("%s: 15 kills, %d torn until the restore, 0 after it\n",
                linked ? "in place" : "through a copy", torn_before_restore);
     }

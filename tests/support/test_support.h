@@ -104,6 +104,14 @@ inline constexpr char null_device[] = "NUL";
 inline constexpr char null_device[] = "/dev/null";
 #endif
 
+// The status a child case or program ends with after a fatal error, which
+// exits with -1: POSIX keeps its low eight bits, Windows the whole value.
+#ifdef _WIN32
+inline constexpr int fatal_error_status = -1;
+#else
+inline constexpr int fatal_error_status = 255;
+#endif
+
 inline bool Exists(const std::string &path) {
     return std::filesystem::exists(path);
 }

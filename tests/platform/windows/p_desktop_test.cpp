@@ -165,16 +165,34 @@ TEST(OpenAddress, TheShellOpensAFileAddressOfADrivePath) {
     DeleteFileW(copy.c_str());
     std::ofstream(page.c_str(), std::ios::binary) << "page";
 
-    const std::wstring classes = L"Software\\Classes\\";
+    // Registered for this user, where Windows' shell looks first. Wine's
+    // shell reads the machine's classes only, which a user may write there:
+    // where the user's registration does not show, it goes there as well.
     const std::wstring command = L"cmd.exe /c copy \"%1\" \"" + copy + L"\"";
-    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, (classes + L".qltest").c_str(), nullptr, REG_SZ,
-                              L"QuillaneTest.Page", sizeof L"QuillaneTest.Page"),
-              ERROR_SUCCESS);
-    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER,
-                              (classes + L"QuillaneTest.Page\\shell\\open\\command").c_str(),
-                              nullptr, REG_SZ, command.c_str(),
-                              static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t))),
-              ERROR_SUCCESS);
+    auto register_kind = [&](HKEY root, const std::wstring &classes) {
+        ASSERT_EQ(RegSetKeyValueW(root, (classes + L".qltest").c_str(), nullptr, REG_SZ,
+                                  L"QuillaneTest.Page", sizeof L"QuillaneTest.Page"),
+                  ERROR_SUCCESS);
+        ASSERT_EQ(RegSetKeyValueW(root,
+                                  (classes + L"QuillaneTest.Page\\shell\\open\\command").c_str(),
+                                  nullptr, REG_SZ, command.c_str(),
+                                  static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t))),
+                  ERROR_SUCCESS);
+    };
+    auto unregister_kind = [](HKEY root, const std::wstring &classes) {
+        RegDeleteTreeW(root, (classes + L".qltest").c_str());
+        RegDeleteTreeW(root, (classes + L"QuillaneTest.Page").c_str());
+    };
+    const std::wstring user_classes = L"Software\\Classes\\";
+    register_kind(HKEY_CURRENT_USER, user_classes);
+    HKEY shown = nullptr;
+    const bool merged =
+        RegOpenKeyExW(HKEY_CLASSES_ROOT, L".qltest", 0, KEY_READ, &shown) == ERROR_SUCCESS;
+    if (merged) {
+        RegCloseKey(shown);
+    } else {
+        register_kind(HKEY_CLASSES_ROOT, L"");
+    }
 
     // C:\users\...\help page.qltest as the address the help pages get.
     std::string address = "file:///";
@@ -197,8 +215,10 @@ TEST(OpenAddress, TheShellOpensAFileAddressOfADrivePath) {
     opened << std::ifstream(copy.c_str(), std::ios::binary).rdbuf();
     EXPECT_EQ(opened.str(), "page");
 
-    RegDeleteTreeW(HKEY_CURRENT_USER, (classes + L".qltest").c_str());
-    RegDeleteTreeW(HKEY_CURRENT_USER, (classes + L"QuillaneTest.Page").c_str());
+    unregister_kind(HKEY_CURRENT_USER, user_classes);
+    if (!merged) {
+        unregister_kind(HKEY_CLASSES_ROOT, L"");
+    }
     DeleteFileW(copy.c_str());
     DeleteFileW(page.c_str());
     RemoveDirectoryW(dir.c_str());
