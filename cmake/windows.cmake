@@ -58,12 +58,13 @@ quillane_windows_left_out("the choice of the terminal back end, which the Window
 quillane_windows_left_out("the pages, the multiplayer windows and the menu start the game and save through launch/launch.cpp and app/su_main.cpp, left out above"
   tests/setup/ tests/multiplayer/ tests/config/)
 quillane_windows_left_out("tests units left out above (app/m_response.cpp, the program), the terminal's hand-over and the POSIX users and groups"
-  tests/app/m_argv_test.cpp tests/app/m_response_test.cpp tests/app/program_test.cpp
+  tests/app/m_response_test.cpp tests/app/program_test.cpp
   tests/app/terminal_handover_test.cpp
   tests/app/d_iwad_test.cpp)
-quillane_windows_left_out("finds the help pages beside the program through platform/p_process.cpp, left out above"
+quillane_windows_left_out("writes its files through the test helpers by std::filesystem paths, which they take as narrow text only on POSIX systems"
   tests/common/su_help_test.cpp)
-quillane_windows_left_out("tests platform/p_process.cpp, left out above" tests/platform/p_process_test.cpp)
+quillane_windows_left_out("the POSIX process layer's own rules: signals passed on, a terminal, descriptors (the Windows launch is tested in tests/launch/windows/)"
+  tests/platform/p_process_test.cpp)
 quillane_windows_left_out("the POSIX save's own rules: modes, owners, other users, XDG_STATE_HOME, symbolic links, mounts (the Windows save's rules are tested in tests/platform/p_save_windows_test.cpp)"
   tests/platform/p_file_test.cpp tests/platform/p_journal_test.cpp tests/platform/p_state_test.cpp)
 
