@@ -116,7 +116,8 @@ TEST(ResponseFileDeathTest, BadFilesAreFatal) {
             Args args({"prog", "-nogui", "@" + dir.path()});
             M_ExpandResponseFiles();
         },
-        testing::ExitedWithCode(test_support::fatal_error_status), "Failed to read full contents of '");
+        testing::ExitedWithCode(test_support::fatal_error_status),
+        "Failed to read full contents of '");
     EXPECT_EXIT(
         {
             Args args({"prog", "@" + (dir / "missing.rsp")});
