@@ -1,0 +1,120 @@
+#!/bin/sh
+# The Windows program under Wine launching the game from its main menu, on
+# an X server of the test's own: a copy named for Vorl in a folder with a
+# Cyrillic name, beside the stand-in game, started with arguments that
+# hold "é" and a blank. Its main menu's launch entry saves the settings in
+# the working folder, runs the game with the response file from the user's
+# temporary folder and ends with status 0.
+#
+#   program_launch_test.sh WINE_RUN PROGRAM STAND_IN WINE_PREFIX
+#
+# Run alone: Wine's desktop process takes the display of the session's
+# first program (see tests/platform/error_box_test.sh).
+set -eu
+wine_run=$1 program=$2 standin=$3
+WINEPREFIX=${WINEPREFIX:-$4}
+export WINEPREFIX
+# In the build tree, where the Wine launcher finds SDL and the prefix.
+dir=$(mktemp -d "$(dirname "$program")/launch-test-XXXXXX")
+xvfb=
+running=
+cleanup() {
+  [ -z "$running" ] || kill "$running" 2>/dev/null || true
+  wineserver -w
+  [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
+  rm -rf "$dir"
+}
+trap cleanup EXIT
+fail() {
+  printf 'FAILED: %s\n' "$*" >&2
+  [ ! -f "$dir/output" ] || sed 's/^/  program: /' "$dir/output" >&2
+  [ ! -f "$dir/screen" ] || sed 's/^/  screen: /' "$dir/screen" >&2
+  exit 1
+}
+# Wine's drive Z: is the host's root.
+windows() { printf 'Z:%s' "$1" | tr / '\\'; }
+
+bin="$dir/Вася"
+data="$dir/café"
+mkdir -p "$bin" "$data" "$dir/work" "$dir/record"
+cp "$program" "$bin/quillane-vorl-setup.exe"
+cp "$standin" "$bin/quillane-vorl.exe"
+
+wineserver -w
+Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 3>"$dir/display" >/dev/null 2>&1 &
+xvfb=$!
+for _ in $(seq 100); do
+  [ -s "$dir/display" ] && break
+  sleep 0.1
+done
+[ -s "$dir/display" ] || fail "Xvfb did not start"
+DISPLAY=:$(head -1 "$dir/display")
+export DISPLAY
+
+# The variables reach the program through Wine, which gives Windows
+# programs the host's environment (but for TMP and TEMP, which it sets to
+# the prefix's folder).
+(cd "$dir/work" &&
+  QUILLANE_STANDIN_RECORD=$(windows "$dir/record") QUILLANE_STANDIN_STATUS=3 \
+  GLYPHDECK_SCREEN_DUMP=$(windows "$dir/screen") SDL_VIDEODRIVER=windib LANG=C.UTF-8 \
+  exec "$wine_run" "$bin/quillane-vorl-setup.exe" -nosound "$(windows "$data")\\two words.wad") \
+  >"$dir/output" 2>&1 &
+running=$!
+
+shown=
+for _ in $(seq 600); do
+  if [ -f "$dir/screen" ] && grep -q "Save parameters and launch VORL" "$dir/screen"; then
+    shown=1
+    break
+  fi
+  kill -0 "$running" 2>/dev/null || fail "the program ended before its main menu"
+  sleep 0.1
+done
+[ -n "$shown" ] || fail "no main menu"
+
+window=
+for _ in $(seq 100); do
+  window=$(xdotool search --onlyvisible --classname 'quillane-vorl-setup' 2>/dev/null | tail -1) || true
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+[ -n "$window" ] || fail "no window found"
+xdotool windowactivate --sync "$window" >/dev/null 2>&1 || xdotool windowfocus "$window" >/dev/null 2>&1 || true
+sleep 0.5
+# The launch entry is the seventh of the menu.
+xdotool key --delay 100 Down Down Down Down Down Down Return
+
+status=0
+for _ in $(seq 300); do
+  kill -0 "$running" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$running" 2>/dev/null && fail "the program did not end after the launch"
+wait "$running" || status=$?
+running=
+[ "$status" = 0 ] || fail "the program ended with status $status, not 0"
+
+# What the game was given, in the ANSI code page (1252): "é" is the byte
+# 0xE9, and the Cyrillic folder the game lies in is named by its short form.
+[ -f "$dir/record/args" ] || fail "the game did not run"
+expected_rsp=$(printf -- '-nosound\n"%s\\two words.wad"\n' "$(windows "$data")" | iconv -f UTF-8 -t CP1252)
+[ "$(cat "$dir/record/rsp")" = "$expected_rsp" ] || fail "the response file held: $(od -c "$dir/record/rsp")"
+# "@" and the response file in the user's temporary folder, on the
+# prefix's drive C:, gone after the game.
+second=$(sed -n 2p "$dir/record/args")
+case "$second" in
+  @C:\\users\\*\\Temp\\quillane.rsp) ;;
+  *) fail "the game's argument was $second" ;;
+esac
+response=$WINEPREFIX/drive_c/$(printf '%s' "${second#@C:\\}" | tr '\\' /)
+[ -d "$(dirname "$response")" ] || fail "no folder $(dirname "$response")"
+[ ! -e "$response" ] || fail "the response file is left behind"
+first=$(sed -n 1p "$dir/record/args")
+# The short form of the whole path: every name in it shortened.
+case "$first" in
+  Z:\\*.EXE) ;;
+  *) fail "the game's own path was $first" ;;
+esac
+! printf '%s' "$first" | LC_ALL=C grep -q '[^ -~]' || fail "the game's own path is not plain text: $first"
+[ -f "$dir/work/default.cfg" ] && [ -f "$dir/work/quillane-vorl.cfg" ] || fail "the settings were not saved"
+printf 'The game was launched from the menu: %s\n' "$first"
