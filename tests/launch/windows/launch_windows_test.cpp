@@ -277,6 +277,12 @@ TEST_F(LaunchOnWindows, PathsReachTheGameInTheAnsiCodePageOrTheirShortForm) {
     std::ofstream(std::filesystem::path(Wide(data))) << "data";
     const std::optional<std::string> data_short = P_PathForGame(data);
     ASSERT_TRUE(data_short.has_value());
+    // One with a blank, which the setup tool passes on in quotes: its short
+    // form stands inside them.
+    const std::string quoted = cyrillic + "\\two words.wad";
+    std::ofstream(std::filesystem::path(Wide(quoted))) << "data";
+    const std::optional<std::string> quoted_short = P_PathForGame(quoted);
+    ASSERT_TRUE(quoted_short.has_value());
     struct Case {
         const char *what;
         std::string bin, temp;
@@ -287,14 +293,15 @@ TEST_F(LaunchOnWindows, PathsReachTheGameInTheAnsiCodePageOrTheirShortForm) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        Launch launch(c.bin, c.temp, {"-file", cafe + "\\a.wad", data});
+        Launch launch(c.bin, c.temp, {"-file", cafe + "\\a.wad", data, quoted});
         ASSERT_EQ(launch.status, 0) << launch.out;
         ASSERT_TRUE(launch.Says("result 0\n")) << launch.out;
         const std::string game = *P_PathForGame(c.bin + "\\quillane-vorl.exe");
         const std::string response = *P_PathForGame(c.temp);
         EXPECT_EQ(launch.Recorded("args"), game + "\n@" + response + "\\quillane.rsp\n");
         EXPECT_EQ(launch.Recorded("rsp"), "-connect 127.0.0.1\n-file\n" + *P_TextForGame(cafe) +
-                                              "\\a.wad\n" + *data_short + "\n");
+                                              "\\a.wad\n" + *data_short + "\n\"" + *quoted_short +
+                                              "\"\n");
     }
     // "é" is spelled as it is, and the Cyrillic names only by short forms.
     EXPECT_NE(P_TextForGame(cafe)->find('\xe9'), std::string::npos);
