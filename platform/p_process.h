@@ -41,8 +41,11 @@ ProgramFile P_CheckProgramFile(const std::string &path);
 // status of 259 (which the system also uses for "still running") is given as
 // it is. The thread's window messages are handled meanwhile, its keyboard and
 // mouse input dropped, so that a window left open (the test run's) goes on
-// answering the system. Ctrl+C and the console's other events reach the
-// program as well; one that ended it becomes the setup tool's ending signal.
+// answering the system. Ctrl+C or Ctrl+Break at the console the setup tool
+// was started from does not end it at once: it becomes the ending signal
+// (P_EndingSignal), and the wait goes on until the program, a window program
+// the console does not reach, has ended. (The console's closing ends the
+// setup tool whatever it does: the system decides so.)
 int P_RunAndWait(const std::string &program, const std::string &argument,
                  int *start_error = nullptr);
 

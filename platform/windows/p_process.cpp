@@ -15,8 +15,8 @@
 
 namespace {
 
-// The console event that reached the setup tool (and, with it, the game)
-// during the wait; written on the thread the system starts for the event.
+// The console event that reached the setup tool during the wait; written on
+// the thread the system starts for the event.
 volatile LONG console_signal = 0;
 int ending_signal = 0;
 
@@ -219,14 +219,12 @@ int P_RunAndWait(const std::string &program, const std::string &argument, int *s
             result = static_cast<int>(status);
         }
         CloseHandle(process.hProcess);
-        // Ctrl+C reaches every program of the console: the setup tool ends
-        // by it only where the game did too, and not where the game took it
-        // as a key of its own.
-        if (const int sig = static_cast<int>(console_signal);
-            sig != 0 && status == static_cast<DWORD>(STATUS_CONTROL_C_EXIT)) {
-            ending_signal = sig;
-        }
     }
+    // Ctrl+C, Ctrl+Break or the closing of the console the setup tool was
+    // started from asked it to end: it does once the game has ended and the
+    // caller has cleaned up. The game, a window program, has no console to
+    // be told by, and goes on until the user ends it.
+    ending_signal = static_cast<int>(console_signal);
     P_RetakeTerminal();
     P_RestoreEndingHandlers(saved);
     return result;
