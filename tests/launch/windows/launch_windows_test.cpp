@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <windows.h>
@@ -134,6 +135,41 @@ TEST_CHILD_CASE(LaunchTheStandIn) {
     return 0;
 }
 
+// In the copy of this test program beside the stand-in, on a console of
+// its own: launches the stand-in, and while it runs has the console send
+// Ctrl+C, then lets the game end. Cleans up as the menu's launch does, then
+// ends by the ending signal the wait took, if any.
+TEST_CHILD_CASE(CtrlCWhileTheGameRuns) {
+    FreeConsole();
+    if (!AllocConsole()) {
+        return 99;
+    }
+    test_support::SetArgs({"quillane-setup"});
+    SU_ApplyProfile(&game_profiles[0]);
+    const std::wstring name = L"QuillaneStandInGo" + std::to_wstring(GetCurrentProcessId());
+    HANDLE go = CreateEventW(nullptr, TRUE, FALSE, name.c_str());
+    SetEnvironmentVariableW(L"QUILLANE_STANDIN_WAIT", name.c_str());
+    wchar_t record[32768];
+    const DWORD length = GetEnvironmentVariableW(L"QUILLANE_STANDIN_RECORD", record, 32768);
+    const std::wstring started = std::wstring(record, length) + L"\\args";
+    // Once the game has started: Ctrl+C to every program of the console.
+    std::thread typist([&] {
+        for (int i = 0; i < 3000 && GetFileAttributesW(started.c_str()) == INVALID_FILE_ATTRIBUTES;
+             ++i) {
+            Sleep(10);
+        }
+        GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+        Sleep(500);
+        SetEvent(go);
+    });
+    LaunchRequest *request = EX_NewLaunch();
+    EX_RunGame(request, SU_ExecutableName());
+    typist.join();
+    CloseHandle(go);
+    P_EndIfSignalled();
+    return 0;
+}
+
 // A run of the helper in a copy of this program in `bin` (with the stand-in
 // beside it), with TMP and TEMP set to `temp` and the given environment.
 struct Launch {
@@ -141,7 +177,8 @@ struct Launch {
     int status = -1;
 
     Launch(const std::string &bin, const std::string &temp, const std::vector<std::string> &args,
-           const std::vector<std::pair<std::wstring, std::wstring>> &env = {}) {
+           const std::vector<std::pair<std::wstring, std::wstring>> &env = {},
+           const wchar_t *child_case = L"LaunchTheStandIn") {
         record = test_support::MakeTempDirectory();
         MakeDirectories(bin);
         MakeDirectories(temp);
@@ -178,7 +215,7 @@ struct Launch {
         startup.hStdError = out_file;
         // The child case runs before any test of the copy.
         std::wstring line = test_support::QuotedArgument(Wide(copy)) + L" " +
-                            test_support::child_option + L" LaunchTheStandIn";
+                            test_support::child_option + L" " + child_case;
         for (const std::string &arg : args) {
             line += L" " + test_support::QuotedArgument(Wide(arg));
         }
@@ -264,6 +301,19 @@ TEST_F(LaunchOnWindows, TheWindowAnswersWhileTheGameRunsAndDropsItsInput) {
     EXPECT_TRUE(launch.Says("result 0\n")) << launch.out;
     EXPECT_EQ(launch.Recorded("window"), "answered");
     EXPECT_TRUE(launch.Says("window input 0\n")) << launch.out;
+}
+
+// Ctrl+C at the setup tool's console while the game runs does not end it
+// at once: the game goes on until it ends, the response file is removed,
+// and then the setup tool ends as Ctrl+C ends a program.
+TEST_F(LaunchOnWindows, CtrlCWhileTheGameRunsEndsTheSetupToolAfterTheGame) {
+    const std::string temp = root_ + "\\temp";
+    Launch launch(root_ + "\\bin", temp, {}, {}, L"CtrlCWhileTheGameRuns");
+    EXPECT_EQ(static_cast<DWORD>(launch.status), static_cast<DWORD>(STATUS_CONTROL_C_EXIT))
+        << launch.out;
+    EXPECT_EQ(launch.Recorded("waited"), "set") << "the game was let end";
+    EXPECT_TRUE(Exists(temp));
+    EXPECT_FALSE(Exists(temp + "\\quillane.rsp"));
 }
 
 // Paths in the response file, the response file's own path and the game's

@@ -10,8 +10,11 @@
 //              could be written (it was inherited), else "not written"
 //   "window"   "answered" when the window QUILLANE_STANDIN_WINDOW names
 //              handled a message sent to it while the game ran, else "hung"
-// It writes "game output" on standard output and "game error" on standard
-// error, and ends with the status QUILLANE_STANDIN_STATUS (0 without it).
+// Then, where QUILLANE_STANDIN_WAIT names an event, it waits (up to 30 s,
+// Ctrl+C ignored) until the event is set, and records in "waited" whether
+// it was. It writes "game output" on
+// standard output and "game error" on standard error, and ends with the status
+// QUILLANE_STANDIN_STATUS (0 without it).
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -52,6 +55,13 @@ std::string ReadNarrow(const char *path) {
 } // namespace
 
 int main(int argc, char **argv) {
+    const std::wstring wait = Variable(L"QUILLANE_STANDIN_WAIT");
+    if (!wait.empty()) {
+        // A game that Ctrl+C does not end: the console does not reach a
+        // window program on Windows (Wine attaches it all the same), and a
+        // game may take the keys as its own.
+        SetConsoleCtrlHandler(nullptr, TRUE);
+    }
     const std::wstring dir = Variable(L"QUILLANE_STANDIN_RECORD");
     if (!dir.empty()) {
         Record(dir, L"command", GetCommandLineA());
@@ -80,6 +90,14 @@ int main(int argc, char **argv) {
             PostMessageW(value, WM_LBUTTONDOWN, 0, 0);
             Record(dir, L"window", answered ? "answered" : "hung");
         }
+    }
+    if (!wait.empty()) {
+        bool set = false;
+        if (HANDLE event = OpenEventW(SYNCHRONIZE, FALSE, wait.c_str())) {
+            set = WaitForSingleObject(event, 30000) == WAIT_OBJECT_0;
+            CloseHandle(event);
+        }
+        Record(dir, L"waited", set ? "set" : "not set");
     }
     fputs("game output\n", stdout);
     fputs("game error\n", stderr);
