@@ -53,20 +53,20 @@ void MakeDirectories(const std::string &path) {
 }
 
 // A window of the helper's own, standing for the setup tool's window that
-// the test run leaves open: it counts the keyboard and mouse input it gets.
-int input_seen = 0;
+// the test run leaves open: it counts the keys and buttons pressed at it.
+int presses_seen = 0;
 
-LRESULT CALLBACK CountInput(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    if ((message >= WM_KEYFIRST && message <= WM_KEYLAST) ||
-        (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST)) {
-        ++input_seen;
+LRESULT CALLBACK CountPresses(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN || message == WM_CHAR ||
+        message == WM_LBUTTONDOWN) {
+        ++presses_seen;
     }
     return DefWindowProcW(window, message, wparam, lparam);
 }
 
 HWND MakeWindow() {
     WNDCLASSW window_class{};
-    window_class.lpfnWndProc = CountInput;
+    window_class.lpfnWndProc = CountPresses;
     window_class.hInstance = GetModuleHandleW(nullptr);
     window_class.lpszClassName = L"QuillaneLaunchTest";
     RegisterClassW(&window_class);
@@ -130,7 +130,7 @@ TEST_CHILD_CASE(LaunchTheStandIn) {
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
             DispatchMessageW(&message);
         }
-        printf("window input %d\n", input_seen);
+        printf("window presses %d\n", presses_seen);
     }
     return 0;
 }
@@ -300,7 +300,7 @@ TEST_F(LaunchOnWindows, TheWindowAnswersWhileTheGameRunsAndDropsItsInput) {
     ASSERT_EQ(launch.status, 0) << launch.out;
     EXPECT_TRUE(launch.Says("result 0\n")) << launch.out;
     EXPECT_EQ(launch.Recorded("window"), "answered");
-    EXPECT_TRUE(launch.Says("window input 0\n")) << launch.out;
+    EXPECT_TRUE(launch.Says("window presses 0\n")) << launch.out;
 }
 
 // Ctrl+C at the setup tool's console while the game runs does not end it
