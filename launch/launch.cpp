@@ -194,7 +194,7 @@ void EX_AddArg(LaunchRequest *request, const char *format, ...) {
         }
         return;
     }
-    *for_game += '\n';
+    *for_game += TEXT_LINE_END;
     fwrite(for_game->data(), 1, for_game->size(), request->file);
 }
 

@@ -257,7 +257,8 @@ class LaunchOnWindows : public testing::Test {
 };
 
 // The game beside the setup tool gets "@" and the response file's path
-// from the user's temporary directory, the file holds its arguments, its
+// from the user's temporary directory, the file holds its arguments (each
+// line ended as Windows ends text lines), its
 // status comes back once (259, the system's "still running", too), and the
 // file is gone after.
 TEST_F(LaunchOnWindows, TheGameGetsTheResponseFileAndItsStatusIsReadOnce) {
@@ -274,7 +275,7 @@ TEST_F(LaunchOnWindows, TheGameGetsTheResponseFileAndItsStatusIsReadOnce) {
         EXPECT_EQ(launch.Recorded("args"),
                   bin + "\\quillane-vorl.exe\n@" + temp + "\\quillane.rsp\n");
         EXPECT_EQ(launch.Recorded("rsp"),
-                  "-connect 127.0.0.1\n-nogui\n\"C:\\my games\\a b.wad\"\n");
+                  "-connect 127.0.0.1\r\n-nogui\r\n\"C:\\my games\\a b.wad\"\r\n");
         EXPECT_FALSE(Exists(temp + "\\quillane.rsp"));
     }
 }
@@ -349,9 +350,9 @@ TEST_F(LaunchOnWindows, PathsReachTheGameInTheAnsiCodePageOrTheirShortForm) {
         const std::string game = *P_PathForGame(c.bin + "\\quillane-vorl.exe");
         const std::string response = *P_PathForGame(c.temp);
         EXPECT_EQ(launch.Recorded("args"), game + "\n@" + response + "\\quillane.rsp\n");
-        EXPECT_EQ(launch.Recorded("rsp"), "-connect 127.0.0.1\n-file\n" + *P_TextForGame(cafe) +
-                                              "\\a.wad\n" + *data_short + "\n\"" + *quoted_short +
-                                              "\"\n");
+        EXPECT_EQ(launch.Recorded("rsp"), "-connect 127.0.0.1\r\n-file\r\n" + *P_TextForGame(cafe) +
+                                              "\\a.wad\r\n" + *data_short + "\r\n\"" +
+                                              *quoted_short + "\"\r\n");
     }
     // "é" is spelled as it is, and the Cyrillic names only by short forms.
     EXPECT_NE(P_TextForGame(cafe)->find('\xe9'), std::string::npos);

@@ -123,7 +123,7 @@ screen_shows "Starting Vorl" not
 sleep 1
 grep -q "Mouse configuration" "$dir/screen" || fail "the page is gone after the test run"
 [ "$(cat "$dir/record/window")" = answered ] || fail "the window did not answer while the game ran"
-rsp=$(cat "$dir/record/rsp")
+rsp=$(tr -d '\r' <"$dir/record/rsp")
 case "$rsp" in
   "-testcontrols
 -config \"C:\\users\\"*"\\Temp\\tmp.cfg\"
@@ -146,7 +146,7 @@ ended "after the launch"
 # What the game was given, in the ANSI code page (1252): "é" is the byte
 # 0xE9, and the Cyrillic folder the game lies in is named by its short form.
 [ -f "$dir/record/args" ] || fail "the game did not run"
-expected_rsp=$(printf -- '-nosound\n"%s\\two words.wad"\n' "$(windows "$data")" | iconv -f UTF-8 -t CP1252)
+expected_rsp=$(printf -- '-nosound\r\n"%s\\two words.wad"\r\n' "$(windows "$data")" | iconv -f UTF-8 -t CP1252)
 [ "$(cat "$dir/record/rsp")" = "$expected_rsp" ] || fail "the response file held: $(od -c "$dir/record/rsp")"
 # "@" and the response file in the user's temporary folder, on the
 # prefix's drive C:, gone after the game.
