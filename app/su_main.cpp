@@ -27,7 +27,11 @@ void SU_Main() {
 
 void SU_InitGui() {
     SU_UseSystemOps();
+#ifndef _WIN32
+    // The Windows build has no terminal back end: asked for it there, the
+    // toolkit says so and opens its window.
     GD_OfferTerminalBackend(&gd_term_backend);
+#endif
     const int configured = SU_SetVideoDriver();
     int started = GD_Start();
     // A configuration written on another system may name a driver that

@@ -51,33 +51,28 @@ macro(quillane_windows_left_out reason)
   message(STATUS "Left out of the Windows build (${reason}): ${paths}")
   list(APPEND QUILLANE_WINDOWS_LEFT_OUT ${ARGN})
 endmacro()
-quillane_windows_left_out("POSIX open flags" app/m_response.cpp)
-quillane_windows_left_out("the game is found with faccessat" launch/launch.cpp)
-quillane_windows_left_out("processes are started with posix_spawn" platform/p_process.cpp)
-quillane_windows_left_out("hands the terminal over on the POSIX ending signals" app/su_main.cpp)
-quillane_windows_left_out("programs that need the units above" quillane-setup)
 quillane_windows_left_out("the Linux program under Xvfb; the Linux install" tests/e2e/ tests/dist/)
 quillane_windows_left_out("X11 itself: the pixel density, the display, the layout, the wait on its connection"
   tests/glyphdeck/gd_platform_test.cpp tests/glyphdeck/gd_xft_dpi_test.cpp
   tests/glyphdeck/gd_layout_character_test.cpp)
 quillane_windows_left_out("the choice of the terminal back end, which the Windows build has not"
   tests/glyphdeck/gd_backend_choice_test.cpp)
-quillane_windows_left_out("tests launch/launch.cpp, left out above" tests/launch/)
-quillane_windows_left_out("the pages' buttons test the devices in the game, through launch/launch.cpp, left out above; the helpers read pseudo-terminals"
+quillane_windows_left_out("the pages' helpers drive the game's device tests through pseudo-terminals, which are POSIX"
   tests/setup/)
-quillane_windows_left_out("the windows start the game through launch/launch.cpp, left out above" tests/multiplayer/)
-quillane_windows_left_out("sets games up through app/su_game.cpp, which needs app/su_main.cpp, and the menu, which saves and starts the game through launch/launch.cpp, both left out above (the children are named cases, ready for Windows)"
+quillane_windows_left_out("not yet ported: its fixtures hold the POSIX defaults (Windows chooses screen_bpp by its version), its paths and death tests are POSIX ones"
   tests/config/)
-quillane_windows_left_out("expand response files through app/m_response.cpp, left out above"
-  tests/app/m_argv_test.cpp tests/app/m_response_test.cpp)
-quillane_windows_left_out("runs the program, left out above" tests/app/program_test.cpp)
+quillane_windows_left_out("not yet ported: its helpers run children through POSIX calls" tests/multiplayer/)
+quillane_windows_left_out("reads response files from named pipes and terminals, which are POSIX" tests/app/m_response_test.cpp)
+quillane_windows_left_out("starts the program through the POSIX test helpers (the Windows program is tested by tests/launch/windows/program_launch_test.sh)"
+  tests/app/program_test.cpp)
 quillane_windows_left_out("hands a terminal over, which the Windows build has no back end for"
   tests/app/terminal_handover_test.cpp)
 quillane_windows_left_out("the POSIX search's places and rules: the XDG directories, case-sensitive names, symbolic links, rights another user lacks (the Windows places, the registry's, are tested in tests/app/windows/d_iwad_windows_test.cpp)"
   tests/app/d_iwad_test.cpp)
-quillane_windows_left_out("finds the help pages beside the program through platform/p_process.cpp, left out above"
+quillane_windows_left_out("writes its files through the test helpers by std::filesystem paths, which they take as narrow text only on POSIX systems"
   tests/common/su_help_test.cpp)
-quillane_windows_left_out("tests platform/p_process.cpp, left out above" tests/platform/p_process_test.cpp)
+quillane_windows_left_out("the POSIX process layer's own rules: signals passed on, a terminal, descriptors (the Windows launch is tested in tests/launch/windows/)"
+  tests/platform/p_process_test.cpp)
 quillane_windows_left_out("the POSIX save's own rules: modes, owners, other users, XDG_STATE_HOME, symbolic links, mounts (the Windows save's rules are tested in tests/platform/p_save_windows_test.cpp)"
   tests/platform/p_file_test.cpp tests/platform/p_journal_test.cpp tests/platform/p_state_test.cpp)
 
