@@ -89,7 +89,17 @@ exec unshare --net -- bash -euo pipefail -c '
     rm -rf "$WINEPREFIX"
   }
   trap cleanup EXIT
-  cp -al "$shared/." "$WINEPREFIX/"
+  # Tests running beside this one make and remove their temporary folders
+  # in the shared prefix while it is linked: files that vanish there are
+  # no fault, any other failure is.
+  if ! cp -al "$shared/." "$WINEPREFIX/" 2>"$WINEPREFIX.copy"; then
+    if grep -v "/drive_c/users/[^/]*/Temp/" "$WINEPREFIX.copy" | grep -q .; then
+      cat "$WINEPREFIX.copy" >&2
+      rm -f "$WINEPREFIX.copy"
+      exit 1
+    fi
+  fi
+  rm -f "$WINEPREFIX.copy"
   for reg in "$shared"/*.reg; do
     cp --remove-destination "$reg" "$WINEPREFIX/"
   done
