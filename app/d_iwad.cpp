@@ -1,16 +1,15 @@
 // The data file search path and the probing of it.
 #include "app/d_iwad.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <map>
 #include <set>
 #include <strings.h>
 
 #include "common/i_system.h"
 #include "common/m_misc.h"
+#include "platform/p_directory.h"
 #include "platform/p_paths.h"
 
 namespace {
@@ -114,33 +113,9 @@ void AddStoreClient() {
     free(directory);
 }
 
-// Where users of this platform keep game data: the user's data directory,
-// then each system data directory, following the XDG base directory rules
-// (unset, empty and relative values do not count).
 void AddDataDirectories() {
-    const char *data_home = getenv("XDG_DATA_HOME");
-    if (data_home != nullptr && data_home[0] == PATH_SEPARATOR) {
-        AddDirectory(std::string(data_home) + "/games/quillane");
-    } else if (const char *home = getenv("HOME"); home != nullptr && home[0] != '\0') {
-        AddDirectory(std::string(home) + "/.local/share/games/quillane");
-    }
-
-    const char *data_dirs = getenv("XDG_DATA_DIRS");
-    if (data_dirs == nullptr || data_dirs[0] == '\0') {
-        data_dirs = "/usr/local/share:/usr/share";
-    }
-    const std::string dirs = data_dirs;
-    size_t start = 0;
-    while (start <= dirs.size()) {
-        size_t end = dirs.find(':', start);
-        if (end == std::string::npos) {
-            end = dirs.size();
-        }
-        const std::string dir = dirs.substr(start, end - start);
-        if (!dir.empty() && dir[0] == PATH_SEPARATOR) {
-            AddDirectory(dir + "/games/quillane");
-        }
-        start = end + 1;
+    for (std::string &directory : P_GameDataDirectories()) {
+        AddDirectory(std::move(directory));
     }
 }
 
@@ -193,15 +168,6 @@ void D_BuildSearchPath() {
 
 namespace {
 
-std::string AsciiLowerCase(std::string text) {
-    for (char &c : text) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return text;
-}
-
 // The names in each directory of the search path, in lower case, read once
 // for a whole series of searches. Every case spelling of a file name agrees
 // with the name ignoring case, so a directory that holds no such entry
@@ -217,35 +183,30 @@ class DirectoryIndex {
             it->second = Read(directory);
         }
         const Listing &listing = it->second;
-        if (listing.state == Listing::unreadable) {
+        if (listing.state == DirectoryListing::unreadable) {
             return true;
         }
-        return listing.state == Listing::read && listing.names.count(AsciiLowerCase(name)) > 0;
+        return listing.state == DirectoryListing::read &&
+               listing.names.count(M_AsciiLowerCase(name)) > 0;
     }
 
   private:
     struct Listing {
-        enum { read, missing, unreadable } state = missing;
+        DirectoryListing state = DirectoryListing::missing;
         std::set<std::string> names;
     };
 
     static Listing Read(const std::string &directory) {
         Listing listing;
         // The directory as the joined path sees it: an empty entry stands
-        // for the root.
-        DIR *dir = opendir((directory + PATH_SEPARATOR).c_str());
-        if (dir == nullptr) {
-            // Nothing lies below what does not exist or is no directory;
-            // anything else (no permission to list, say) is left to probing.
-            listing.state =
-                errno == ENOENT || errno == ENOTDIR ? Listing::missing : Listing::unreadable;
-            return listing;
+        // for the root. Nothing lies below what does not exist or is no
+        // directory; anything else (no permission to list, say) is left to
+        // probing.
+        std::vector<std::string> names;
+        listing.state = P_ListDirectory(directory, &names);
+        for (const std::string &name : names) {
+            listing.names.insert(M_AsciiLowerCase(name));
         }
-        listing.state = Listing::read;
-        while (const dirent *entry = readdir(dir)) {
-            listing.names.insert(AsciiLowerCase(entry->d_name));
-        }
-        closedir(dir);
         return listing;
     }
 

@@ -19,9 +19,9 @@ char *D_ReadRegistryText(RegistryRoot root, const char *key_path, const char *va
 int D_PathNamesFile(const char *path, const char *name);
 // Builds the list of directories searched for data files: the current
 // directory, VORLWADDIR, the entries of VORLWADPATH (separated by ';'),
-// install records of the registry, the user's and the system's game data
-// directories of the XDG base directory rules, and the classic install
-// directories. Only the first call does anything.
+// install records of the registry, the platform's game data directories
+// (P_GameDataDirectories), and the classic install directories at the root
+// (of the current drive, on Windows). Only the first call does anything.
 void D_BuildSearchPath();
 // Newly allocated path of an existing data file of that name, in any of the
 // case spellings M_FindCaseVariant tries, or null.

@@ -7,13 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <string>
 #include <vector>
 
 #include "common/i_system.h"
 #include "common/m_argv.h"
+#include "platform/p_file.h"
+#include "platform/p_file_id.h"
 
 namespace {
 
@@ -22,15 +22,10 @@ namespace {
 std::vector<char *> expanded;
 std::vector<std::unique_ptr<char[]>> contents;
 
-// The identity of an opened response file, by device and inode, so that a
-// file reached under two names is still the same file.
-struct FileId {
-    dev_t device;
-    ino_t inode;
-    bool operator==(const FileId &other) const {
-        return device == other.device && inode == other.inode;
-    }
-};
+// The identity of an opened response file (P_FileId: on POSIX systems by
+// device and inode), so that a file reached under two names is still the
+// same file.
+using FileId = P_FileId;
 
 // For each argument, the response files it came from, innermost last;
 // arguments of the command line itself came from none.
@@ -46,37 +41,31 @@ std::string Format(const char *format, const char *name) {
     return buffer;
 }
 
-// Opens a response file without ever blocking: a pipe's writer or a device
-// could keep the open, or the reading, waiting for ever.
-int OpenResponseFile(const char *name) {
-    return open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-}
-
-// Reads the whole regular file into a buffer one byte longer than the
-// file, so that a token ending at the very end can be terminated. Null when
-// it is no regular file or cannot be read whole.
-char *ReadResponseFile(int fd, size_t *length) {
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) {
+// Reads the rest of the file into a buffer one byte longer than its
+// contents, so that a token ending at the very end can be terminated. Null
+// when it cannot be read whole.
+char *ReadResponseFile(FILE *file, size_t *length) {
+    std::string read;
+    char chunk[65536];
+    size_t got;
+    while ((got = fread(chunk, 1, sizeof(chunk), file)) > 0) {
+        read.append(chunk, got);
+    }
+    if (ferror(file)) {
         return nullptr;
     }
-    const size_t size = static_cast<size_t>(info.st_size);
-    auto buffer = std::make_unique<char[]>(size + 1);
-    size_t done = 0;
-    while (done < size) {
-        ssize_t got = read(fd, buffer.get() + done, size - done);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            return nullptr;
-        }
-        done += static_cast<size_t>(got);
-    }
-    *length = done;
+    auto buffer = std::make_unique<char[]>(read.size() + 1);
+    std::copy(read.begin(), read.end(), buffer.get());
+    *length = read.size();
     contents.push_back(std::move(buffer));
     return contents.back().get();
 }
+
+// Closes the file when the expansion of it is over.
+struct FileCloser {
+    void operator()(FILE *file) const { fclose(file); }
+};
+using OpenFile = std::unique_ptr<FILE, FileCloser>;
 
 } // namespace
 
@@ -119,33 +108,33 @@ ExpandFailure M_TryExpandResponseFiles(std::string *message) {
             continue;
         }
         const char *name = arg_list[i] + 1;
-        const int fd = OpenResponseFile(name);
-        if (fd < 0) {
+        // Only a regular file is opened, without ever blocking: a pipe's
+        // writer or a device could keep the open, or the reading, waiting
+        // for ever.
+        bool not_regular = false;
+        OpenFile file(P_OpenRegularFile(name, &not_regular));
+        if (file == nullptr && !not_regular) {
             return ExpandFailure::missing;
         }
         printf("Found response file %s!\n", name);
-        struct stat info;
-        if (fstat(fd, &info) != 0) {
-            close(fd);
+        FileId id{};
+        if (file == nullptr || !P_FileIdOf(file.get(), &id)) {
             *message = Format("Failed to read full contents of '%s'", name);
             return ExpandFailure::fatal;
         }
-        const FileId id{info.st_dev, info.st_ino};
         const Lineage &from = lineage[static_cast<size_t>(i)];
         if (std::find(from.begin(), from.end(), id) != from.end()) {
-            close(fd);
             *message = Format("Response file '%s' includes itself", name);
             return ExpandFailure::fatal;
         }
         if (++expansions > RESPONSE_FILE_LIMIT) {
-            close(fd);
             *message =
                 "More than " + std::to_string(RESPONSE_FILE_LIMIT) + " response files are named";
             return ExpandFailure::fatal;
         }
         size_t length = 0;
-        char *text = ReadResponseFile(fd, &length);
-        close(fd);
+        char *text = ReadResponseFile(file.get(), &length);
+        file.reset();
         if (text == nullptr) {
             *message = Format("Failed to read full contents of '%s'", name);
             return ExpandFailure::fatal;

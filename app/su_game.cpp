@@ -45,6 +45,15 @@ const char *family_title = "Vorl";
 const DataFileInfo **installed_data_files = nullptr;
 void (*game_chosen)() = nullptr;
 
+// Whether the program's own file name holds a game's name: in any case
+// where the system's file names ignore it ("QUILLANE-VORL-SETUP.EXE").
+bool NameHolds(const char *own_name, const char *game_name) {
+    if (!FILE_NAMES_IGNORE_CASE) {
+        return strstr(own_name, game_name) != nullptr;
+    }
+    return M_AsciiLowerCase(own_name).find(M_AsciiLowerCase(game_name)) != std::string::npos;
+}
+
 int CountOf(const DataFileInfo **files) {
     int count = 0;
     while (files[count] != nullptr) {
@@ -84,7 +93,7 @@ void SU_ChooseGame(void (*continuation)()) {
 
     const char *own_name = M_ProgramBaseName();
     for (const GameProfile &profile : game_profiles) {
-        if (strstr(own_name, profile.match_name) != nullptr) {
+        if (NameHolds(own_name, profile.match_name)) {
             SU_ApplyProfile(&profile);
             continuation();
             return;

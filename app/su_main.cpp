@@ -6,10 +6,12 @@
 
 #include "app/su_game.h"
 #include "app/su_icon.h"
+#include "app/su_system.h"
 #include "common/m_misc.h"
 #include "glyphdeck/glyphdeck.h"
 #include "glyphdeck/term/gd_term.h"
 #include "multiplayer/mp_options.h"
+#include "platform/p_environment.h"
 #include "platform/p_joystick_polled.h"
 #include "platform/p_signals.h"
 #include "platform/p_terminal.h"
@@ -24,7 +26,12 @@ void SU_Main() {
 }
 
 void SU_InitGui() {
+    SU_UseSystemOps();
+#ifndef _WIN32
+    // The Windows build has no terminal back end: asked for it there, the
+    // toolkit says so and opens its window.
     GD_OfferTerminalBackend(&gd_term_backend);
+#endif
     const int configured = SU_SetVideoDriver();
     int started = GD_Start();
     // A configuration written on another system may name a driver that
@@ -34,7 +41,7 @@ void SU_InitGui() {
                 "The configured video driver \"%s\" could not start; starting without it.\n",
                 video_driver);
         GD_Stop();
-        unsetenv("SDL_VIDEODRIVER");
+        P_UnsetEnvironment("SDL_VIDEODRIVER");
         started = GD_Start();
     }
     if (!started) {

@@ -2,7 +2,8 @@
 #
 # It builds every unit that compiles for Windows as it is, and their tests.
 # The units that still need a Windows layer of their own are left out, with
-# their tests, from the one list below.
+# their tests and the tests of POSIX behaviour alone, from the one list
+# below.
 
 # What Windows has no use for, or the cross build cannot run.
 foreach(option QUILLANE_SANITIZE QUILLANE_FUZZERS QUILLANE_BENCHMARKS)
@@ -12,9 +13,18 @@ foreach(option QUILLANE_SANITIZE QUILLANE_FUZZERS QUILLANE_BENCHMARKS)
   endif()
 endforeach()
 
+# The program's resources (its manifest).
+enable_language(RC)
+# The program lies in the folder of the zip, the game's folder; its help
+# pages below it.
+set(CMAKE_INSTALL_BINDIR . CACHE PATH "Where the program goes in the zip")
+
 # The C and C++ runtimes, libgcc and the thread library are linked in, so
 # that a program needs no DLL but SDL.dll beside it.
 add_link_options(-static)
+# The memory the shell's known-folder calls give back is freed with COM's
+# allocator.
+link_libraries(ole32)
 
 # SDL 1.2 as tools/windows/build-deps.sh built it, under the name the rest of
 # the build uses. Programs link SDL itself, not its WinMain wrapper.
@@ -23,60 +33,48 @@ find_file(QUILLANE_SDL_LIBRARY libSDL.dll.a PATHS ${QUILLANE_WINDOWS_DEPS}/sdl P
 add_library(PkgConfig::SDL INTERFACE IMPORTED)
 target_include_directories(PkgConfig::SDL INTERFACE ${QUILLANE_SDL_INCLUDE})
 target_link_libraries(PkgConfig::SDL INTERFACE ${QUILLANE_SDL_LIBRARY})
-# Windows has no X server and the build has no SDL_net: the units that use
-# them are left out below, and these names link nothing.
+# Windows has no X server: the units that use it are left out below, and
+# this name links nothing.
 add_library(PkgConfig::X11 INTERFACE IMPORTED)
-add_library(PkgConfig::SDLNET INTERFACE IMPORTED)
 
 # GoogleTest lists a program's tests when ctest runs it, so that building
 # never starts Wine.
 set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
 
-# Left out of the Windows build, until the units have their Windows layers:
-# units, test files, folders of tests (ending in "/") and targets, each with
-# the reason. The reasons are shown when configuring.
+# Left out of the Windows build, until the units have their Windows layers,
+# or for good where a test checks POSIX behaviour alone: units, test files,
+# folders of tests (ending in "/") and targets, each with the reason. The
+# reasons are shown when configuring.
 set(QUILLANE_WINDOWS_LEFT_OUT)
 macro(quillane_windows_left_out reason)
   string(REPLACE ";" " " paths "${ARGN}")
   message(STATUS "Left out of the Windows build (${reason}): ${paths}")
   list(APPEND QUILLANE_WINDOWS_LEFT_OUT ${ARGN})
 endmacro()
-quillane_windows_left_out("POSIX open flags" app/m_response.cpp)
-quillane_windows_left_out("mkdir with a mode, POSIX open flags" common/m_misc.cpp)
-quillane_windows_left_out("setenv and unsetenv" app/su_main.cpp setup/display.cpp)
-quillane_windows_left_out("the crash-safe save is POSIX" config/m_config.cpp platform/p_file.cpp platform/p_journal.cpp platform/p_state.cpp)
-quillane_windows_left_out("the wait polls the display connection or the watched descriptors"
-  glyphdeck/sdl/gd_sdl.cpp glyphdeck/gd_null_backend.cpp)
-quillane_windows_left_out("X11: pixel density, display, keyboard, keyboard grab"
-  glyphdeck/sdl/gd_sdl_platform.cpp platform/p_keyboard.cpp)
-quillane_windows_left_out("the browser is started with fork and xdg-open" glyphdeck/gd_desktop.cpp)
-quillane_windows_left_out("the choice of the terminal back end, which Windows has not" glyphdeck/gd_backend_choice.cpp)
-quillane_windows_left_out("the game is found with faccessat" launch/launch.cpp)
-quillane_windows_left_out("BSD sockets and the resolver" net/net_query.cpp net/net_resolve.cpp)
-quillane_windows_left_out("watches the query engine's socket descriptors, which are handles on Windows" multiplayer/mp_join.cpp)
-quillane_windows_left_out("SDL_net is not built for Windows" net/net_sdl.cpp)
-quillane_windows_left_out("the character set conversion is iconv" platform/p_charset.cpp)
-quillane_windows_left_out("processes are started with posix_spawn" platform/p_process.cpp)
-quillane_windows_left_out("the ending signals are POSIX signals" platform/p_signals.cpp)
-quillane_windows_left_out("programs that need the units above"
-  quillane-setup glyphdeck-demo glyphdeck-editing-demo)
 quillane_windows_left_out("the Linux program under Xvfb; the Linux install" tests/e2e/ tests/dist/)
-quillane_windows_left_out("every test program of the toolkit needs its main loop and back end"
-  tests/glyphdeck/)
-quillane_windows_left_out("needs the toolkit's main loop and the game launch" tests/setup/ tests/launch/ tests/multiplayer/)
-quillane_windows_left_out("tests the units above; the test helpers are POSIX (fork, wait)"
-  tests/app/ tests/config/)
-quillane_windows_left_out("tests units left out above"
-  tests/common/m_misc_test.cpp tests/net/net_query_test.cpp tests/net/net_query_deadline_test.cpp
-  tests/net/net_sdl_test.cpp tests/platform/p_charset_test.cpp tests/platform/p_file_test.cpp
-  tests/platform/p_process_test.cpp tests/platform/p_journal_test.cpp tests/platform/p_state_test.cpp)
-quillane_windows_left_out("the test helpers are POSIX (fork, wait, setrlimit)"
-  tests/common/i_system_test.cpp tests/common/m_port_test.cpp tests/common/su_help_test.cpp
-  tests/common/z_zone_test.cpp)
-quillane_windows_left_out("reaches I_Error, which formats its text with common/m_misc.cpp"
-  tests/net/net_packet_test.cpp)
-quillane_windows_left_out("reads paths as narrow strings, which Windows paths are not"
-  tests/common/include_layers_test.cpp)
+quillane_windows_left_out("X11 itself: the pixel density, the display, the layout, the wait on its connection"
+  tests/glyphdeck/gd_platform_test.cpp tests/glyphdeck/gd_xft_dpi_test.cpp
+  tests/glyphdeck/gd_layout_character_test.cpp)
+quillane_windows_left_out("the choice of the terminal back end, which the Windows build has not"
+  tests/glyphdeck/gd_backend_choice_test.cpp)
+quillane_windows_left_out("the pages' helpers drive the game's device tests through pseudo-terminals, which are POSIX"
+  tests/setup/)
+quillane_windows_left_out("not yet ported: its fixtures hold the POSIX defaults (Windows chooses screen_bpp by its version), its paths and death tests are POSIX ones"
+  tests/config/)
+quillane_windows_left_out("not yet ported: its helpers run children through POSIX calls" tests/multiplayer/)
+quillane_windows_left_out("reads response files from named pipes and terminals, which are POSIX" tests/app/m_response_test.cpp)
+quillane_windows_left_out("starts the program through the POSIX test helpers (the Windows program is tested by tests/launch/windows/program_launch_test.sh)"
+  tests/app/program_test.cpp)
+quillane_windows_left_out("hands a terminal over, which the Windows build has no back end for"
+  tests/app/terminal_handover_test.cpp)
+quillane_windows_left_out("the POSIX search's places and rules: the XDG directories, case-sensitive names, symbolic links, rights another user lacks (the Windows places, the registry's, are tested in tests/app/windows/d_iwad_windows_test.cpp)"
+  tests/app/d_iwad_test.cpp)
+quillane_windows_left_out("writes its files through the test helpers by std::filesystem paths, which they take as narrow text only on POSIX systems"
+  tests/common/su_help_test.cpp)
+quillane_windows_left_out("the POSIX process layer's own rules: signals passed on, a terminal, descriptors (the Windows launch is tested in tests/launch/windows/)"
+  tests/platform/p_process_test.cpp)
+quillane_windows_left_out("the POSIX save's own rules: modes, owners, other users, XDG_STATE_HOME, symbolic links, mounts (the Windows save's rules are tested in tests/platform/p_save_windows_test.cpp)"
+  tests/platform/p_file_test.cpp tests/platform/p_journal_test.cpp tests/platform/p_state_test.cpp)
 
 # quillane_windows_kept(VAR BASE_DIR SOURCES...): the sources, relative to
 # BASE_DIR or absolute, that are not left out.

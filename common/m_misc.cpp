@@ -5,13 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "common/i_system.h"
 #include "common/m_argv.h"
 #include "platform/p_charset.h"
+#include "platform/p_file.h"
 #include "platform/p_paths.h"
 
 namespace {
@@ -37,31 +35,22 @@ const char *M_ProgramBaseName() {
     if (arg_list == nullptr || arg_count < 1 || arg_list[0] == nullptr) {
         return "";
     }
-    const char *separator = strrchr(arg_list[0], PATH_SEPARATOR);
-    return separator != nullptr ? separator + 1 : arg_list[0];
+    // "/" separates on every system (Windows takes it beside its own).
+    const char *name = arg_list[0];
+    for (const char *c = arg_list[0]; *c != '\0'; ++c) {
+        if (*c == PATH_SEPARATOR || *c == '/') {
+            name = c + 1;
+        }
+    }
+    return name;
 }
 
 void M_CreateDir(const char *path) {
-    mkdir(path, 0755);
+    P_MakeDirectory(path);
 }
 
 int M_PathExists(const char *path) {
-    // A path that cannot even be looked up cannot be opened either; this
-    // keeps the common case of a missing file to one cheap system call.
-    struct stat info;
-    if (stat(path, &info) != 0) {
-        return 0;
-    }
-    if (S_ISDIR(info.st_mode)) {
-        return 1;
-    }
-    // Without blocking, so that a named pipe does not wait for a writer.
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0) {
-        close(fd);
-        return 1;
-    }
-    return errno == EISDIR ? 1 : 0;
+    return P_PathOpens(path) ? 1 : 0;
 }
 
 long M_LengthOfFile(FILE *file) {

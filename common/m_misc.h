@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 // The program's own file name: the part of arg_list[0] behind its last path
 // separator (all of it if it has none). Points into arg_list; no copy.
@@ -38,6 +39,15 @@ char *M_DupString(const char *text);
 int M_HasPrefix(const char *text, const char *prefix);
 // 1 if the text ends with the suffix (a text is its own suffix).
 int M_HasSuffix(const char *text, const char *suffix);
+// The text with its ASCII capitals made small; other bytes stay.
+inline std::string M_AsciiLowerCase(std::string text) {
+    for (char &c : text) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return text;
+}
 // The text with every occurrence of the pattern, found from left to right
 // without overlap, replaced. An empty pattern occurs nowhere.
 char *M_StringReplace(const char *text, const char *pattern, const char *replacement);

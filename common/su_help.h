@@ -17,6 +17,7 @@ const char *SU_HelpAddress(const char *page);
 // copy in it, and the install directory chosen at build time.
 std::string SU_FindHelpDirectory(const std::string &program_dir);
 
-// A local path as a file address, with the bytes that cannot stand in one
+// A local path (UTF-8; a Windows one with its drive, "C:\\...") as a file
+// address ("file:///C:/..."), with the bytes that cannot stand in one
 // written as %XX.
 std::string SU_FileAddress(const std::string &path);

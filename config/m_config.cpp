@@ -10,10 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <unordered_map>
 #include <vector>
 
@@ -385,19 +382,10 @@ void StoreValue(ConfigVariable *variable, const char *value) {
 // read: a pipe or a device could block the start-up or never end; such a
 // path is taken for a missing file, with a line that says so.
 FILE *OpenForReading(const std::string &path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        return nullptr;
-    }
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    bool not_regular = false;
+    FILE *file = P_OpenRegularFile(path.c_str(), &not_regular);
+    if (not_regular) {
         fprintf(stderr, "Not reading %s: not a regular file\n", path.c_str());
-        close(fd);
-        return nullptr;
-    }
-    FILE *file = fdopen(fd, "r");
-    if (file == nullptr) {
-        close(fd);
     }
     return file;
 }
@@ -686,7 +674,7 @@ bool M_SaveConfigurationTo(const char *main_path, const char *extra_path) {
         }
         if (!written) {
             for (int made = 0; made < i + (file != nullptr ? 1 : 0); ++made) {
-                unlink(paths[made]);
+                P_RemoveFile(paths[made]);
             }
             return false;
         }

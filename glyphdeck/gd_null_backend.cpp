@@ -1,10 +1,10 @@
 #include "glyphdeck/gd_null_backend.h"
 
+#include "glyphdeck/gd_system.h"
 #include "glyphdeck/gd_video.h"
 
 #include <chrono>
 #include <deque>
-#include <poll.h>
 
 namespace {
 
@@ -65,8 +65,9 @@ int null_next_event(GD_InputEvent *event) {
 }
 
 // Queued input ends the wait at once; otherwise the watched objects are
-// polled for real, so that tests of the loop's sockets still work. With no
-// time-out and nothing to watch the wait returns rather than block forever.
+// waited on for real (the system's wait, without window input), so that
+// tests of the loop's sockets still work. With no time-out and nothing to
+// watch the wait returns rather than block forever.
 int null_wait(GD_Watched *watched, int count, int timeout_ms) {
     for (int i = 0; i < count; ++i) {
         watched[i].ready = 0;
@@ -74,24 +75,16 @@ int null_wait(GD_Watched *watched, int count, int timeout_ms) {
     if (!state.queue.empty()) {
         return GD_WAIT_INPUT;
     }
-    std::vector<pollfd> set;
+    const int limit = (timeout_ms < 0 && count == 0) ? 0 : timeout_ms;
+    GD_System().wait(watched, count, GD_NO_WINDOW_INPUT, limit);
+    // An object found closed ends the wait as well, so that it is dropped.
     for (int i = 0; i < count; ++i) {
-        set.push_back(pollfd{watched[i].object, POLLIN, 0});
-    }
-    const int limit = (timeout_ms < 0 && set.empty()) ? 0 : timeout_ms;
-    int result = GD_WAIT_TIMEOUT;
-    if (poll(set.data(), set.size(), limit) > 0) {
-        for (int i = 0; i < count; ++i) {
-            if (set[i].revents != 0) {
-                watched[i].ready = (set[i].revents & POLLNVAL) ? -1 : 1;
-                result = GD_WAIT_WATCHED;
-            }
+        if (watched[i].ready != 0) {
+            return GD_WAIT_WATCHED;
         }
     }
-    if (result == GD_WAIT_TIMEOUT) {
-        ++state.empty_waits;
-    }
-    return result;
+    ++state.empty_waits;
+    return GD_WAIT_TIMEOUT;
 }
 
 void null_set_title(const char *title) {

@@ -7,6 +7,7 @@
 #include "glyphdeck/gd_backend_choice.h"
 #endif
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -34,6 +35,16 @@ const GD_Backend *GD_SelectBackend() {
     if (terminal_backend != nullptr &&
         GD_ChooseBackendKind(GD_BackendFactsHere()) == GD_BackendKind::Terminal) {
         return terminal_backend;
+    }
+#else
+    // The Windows build has no terminal back end. Asked for it, the program
+    // says so and opens its window, which works there wherever the terminal
+    // would.
+    const char *named = std::getenv("GLYPHDECK_BACKEND");
+    if (named != nullptr && std::strcmp(named, "terminal") == 0) {
+        std::fputs("The terminal interface is not part of the Windows build; "
+                   "opening the window instead.\n",
+                   stderr);
     }
 #endif
     return &gd_sdl_backend;

@@ -1,6 +1,7 @@
 #include "glyphdeck/gd_video.h"
 
 #include "glyphdeck/gd_draw.h"
+#include "glyphdeck/gd_system.h"
 
 #include <chrono>
 #include <cstdio>
@@ -21,6 +22,9 @@ constexpr int BUFFER_SIZE = GD_COLUMNS * GD_ROWS * 2;
 const GD_Backend *chosen_backend = nullptr; // GD_UseBackend's
 const GD_Backend *backend = nullptr;        // the started one
 std::unique_ptr<uint8_t[]> cells;
+// The screen dump's path, a copy of the environment's (whose own text may
+// move when the environment changes), or none.
+std::string dump_file;
 const char *dump_path = nullptr;
 GD_ClockSource clock_source = nullptr;
 // The cells of the last screen dump written, so that a present that leaves
@@ -76,10 +80,9 @@ int GD_Start() {
     std::memset(cells.get(), 0, BUFFER_SIZE);
     blink_known = false;
 
-    dump_path = std::getenv("GLYPHDECK_SCREEN_DUMP");
-    if (dump_path != nullptr && *dump_path == '\0') {
-        dump_path = nullptr;
-    }
+    const char *dump_named = std::getenv("GLYPHDECK_SCREEN_DUMP");
+    dump_file = dump_named != nullptr ? dump_named : "";
+    dump_path = dump_file.empty() ? nullptr : dump_file.c_str();
     dumped.clear();
     return 1;
 }
@@ -214,7 +217,7 @@ int GD_WriteScreenDump(const char *path) {
         return 0;
     }
     const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    if (std::fclose(f) != 0 || !written || std::rename(temp.c_str(), path) != 0) {
+    if (std::fclose(f) != 0 || !written || GD_System().replace_file(temp.c_str(), path) == 0) {
         std::remove(temp.c_str());
         return 0;
     }

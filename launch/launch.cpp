@@ -5,73 +5,26 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <strings.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "common/m_argv.h"
 #include "common/m_misc.h"
 #include "config/m_config.h"
 #include "glyphdeck/glyphdeck.h"
+#include "platform/p_charset.h"
 #include "platform/p_file.h"
 #include "platform/p_paths.h"
 #include "platform/p_process.h"
-
-namespace {
-
-// An environment variable that names a directory; an empty one counts as
-// unset (it would put the file at the root).
-const char *DirectoryFrom(const char *name) {
-    const char *value = getenv(name);
-    return value != nullptr && *value != '\0' ? value : nullptr;
-}
-
-// The directory made for the launch when no variable names one; empty
-// while there is none.
-std::string private_directory;
-
-// Where the launch's files go: TEMP, TMPDIR, then XDG_RUNTIME_DIR (the
-// user's own), else a new directory under /tmp that only this user may
-// enter. Fixed names right in a shared /tmp would let another user block
-// every launch by taking them first.
-std::string TempDirectory() {
-    for (const char *name : {"TEMP", "TMPDIR", "XDG_RUNTIME_DIR"}) {
-        if (const char *dir = DirectoryFrom(name)) {
-            return dir;
-        }
-    }
-    if (private_directory.empty()) {
-        private_directory = P_MakePrivateDirectory("/tmp/quillane-");
-        if (private_directory.empty()) {
-            fprintf(stderr, "No private directory could be made under /tmp: %s\n", strerror(errno));
-            // Below a file that is no directory nothing can be created, by
-            // this user or another, so the launch is refused. A fixed name
-            // in /tmp would do, unless another user made it first: then the
-            // files would lie in their directory, for them to replace.
-            return "/dev/null";
-        }
-    }
-    return private_directory;
-}
-
-// Removes the directory made for the launch once its files are gone; while
-// some are left (the test run's copies, say), it stays until the next call.
-void RemovePrivateDirectory() {
-    if (!private_directory.empty() && rmdir(private_directory.c_str()) == 0) {
-        private_directory.clear();
-    }
-}
-
-} // namespace
+#include "platform/p_temp.h"
 
 void EX_ShowResponseFileRefused(const char *title) {
     char *path = EX_TempPath("quillane.rsp");
     const std::string text = EX_FitToScreen(std::string("The response file for the game\n") + path +
                                             "\ncould not be created.");
     free(path);
-    RemovePrivateDirectory();
+    P_ReleaseTempDirectory();
     GD_ShowMessage(title, "%s", text.c_str());
 }
 
@@ -119,7 +72,7 @@ std::string EX_FitToScreen(const std::string &text) {
 }
 
 char *EX_TempPath(const char *name) {
-    return M_StringJoin(TempDirectory().c_str(), PATH_SEPARATOR_TEXT, name, nullptr);
+    return M_StringJoin(P_TempDirectory().c_str(), PATH_SEPARATOR_TEXT, name, nullptr);
 }
 
 LaunchRequest *EX_TryNewLaunch() {
@@ -128,7 +81,7 @@ LaunchRequest *EX_TryNewLaunch() {
     if (file == nullptr) {
         fprintf(stderr, "Error opening response file '%s': %s\n", path, strerror(errno));
         free(path);
-        RemovePrivateDirectory();
+        P_ReleaseTempDirectory();
         return nullptr;
     }
     auto *request = new LaunchRequest{path, file, {}};
@@ -143,6 +96,64 @@ LaunchRequest *EX_NewLaunch() {
     }
     return request;
 }
+
+namespace {
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The line in the text the game reads (the ANSI code page on Windows), split
+// as the game splits it: blanks between arguments, and double quotes around
+// one that holds blanks, kept as they are. Empty when an argument has no
+// form the game could read; `unreadable` then names it.
+std::optional<std::string> GameLine(const std::string &line, std::string *unreadable) {
+    if (std::optional<std::string> text = P_TextForGame(line)) {
+        return text;
+    }
+    std::string out;
+    size_t k = 0;
+    while (k < line.size()) {
+        if (IsBlank(line[k])) {
+            out += line[k++];
+            continue;
+        }
+        const bool quoted = line[k] == '"';
+        const size_t start = quoted ? k + 1 : k;
+        size_t end = start;
+        while (end < line.size() && (quoted ? line[end] != '"' : !IsBlank(line[end]))) {
+            ++end;
+        }
+        const std::string argument = line.substr(start, end - start);
+        // An argument the game's character set cannot spell is taken as a
+        // path, which the game may be given in another form.
+        const std::optional<std::string> converted = P_PathForGame(argument);
+        if (!converted) {
+            *unreadable = argument;
+            return std::nullopt;
+        }
+        if (quoted) {
+            out += '"' + *converted;
+            if (end < line.size()) {
+                out += '"';
+                ++end;
+            }
+        } else {
+            out += *converted;
+        }
+        k = end;
+    }
+    return out;
+}
+
+// The refusal of a text the game could not read.
+std::string UnreadableRefusal(const std::string &text) {
+    return "The game could not read\n" + text +
+           "\nsince the system's character set lacks some of\n"
+           "its letters, and it names no file with a short name.";
+}
+
+} // namespace
 
 void EX_AddArg(LaunchRequest *request, const char *format, ...) {
     va_list args;
@@ -165,8 +176,18 @@ void EX_AddArg(LaunchRequest *request, const char *format, ...) {
         }
         return;
     }
-    line += '\n';
-    fwrite(line.data(), 1, line.size(), request->file);
+    // The game reads its response file in the system's character set (the
+    // ANSI code page on Windows), not in UTF-8.
+    std::string unreadable;
+    std::optional<std::string> for_game = GameLine(line, &unreadable);
+    if (!for_game) {
+        if (request->refusal.empty()) {
+            request->refusal = UnreadableRefusal(unreadable);
+        }
+        return;
+    }
+    *for_game += TEXT_LINE_END;
+    fwrite(for_game->data(), 1, for_game->size(), request->file);
 }
 
 void EX_AddOwnArgs(LaunchRequest *request, const char *left_out) {
@@ -202,9 +223,9 @@ void EX_AddOwnArgs(LaunchRequest *request, const char *left_out) {
 
 void EX_CancelLaunch(LaunchRequest *request) {
     fclose(request->file);
-    unlink(request->path.c_str());
+    P_RemoveFile(request->path.c_str());
     delete request;
-    RemovePrivateDirectory();
+    P_ReleaseTempDirectory();
 }
 
 std::string EX_GamePath(const char *executable) {
@@ -219,19 +240,28 @@ std::string EX_GamePath(const char *executable) {
 
 int EX_RunGame(LaunchRequest *request, const char *executable, int *start_error) {
     fclose(request->file);
-    const std::string argument = "@" + request->path;
     const std::string program = EX_GamePath(executable);
+    // The game reads its own path and the response file's as narrow text;
+    // the files are there, so where the system's character set cannot spell
+    // a path its short form can stand in.
+    const std::optional<std::string> program_for_game =
+        program.empty() ? std::nullopt : P_PathForGame(program);
+    const std::optional<std::string> path_for_game = P_PathForGame(request->path);
     int result = -1;
     if (program.empty()) {
         if (start_error != nullptr) {
             *start_error = ENOENT;
         }
+    } else if (!program_for_game || !path_for_game) {
+        if (start_error != nullptr) {
+            *start_error = EILSEQ;
+        }
     } else {
-        result = P_RunAndWait(program, argument, start_error);
+        result = P_RunAndWait(*program_for_game, "@" + *path_for_game, start_error);
     }
-    unlink(request->path.c_str());
+    P_RemoveFile(request->path.c_str());
     delete request;
-    RemovePrivateDirectory();
+    P_ReleaseTempDirectory();
     return result;
 }
 
@@ -350,7 +380,8 @@ void RunAndEnd(LaunchRequest *request, const char *executable) {
     EX_RunGame(request, executable, &start_error);
     if (start_error != 0) {
         fprintf(stderr, "The game %s could not be started: %s\n", program.c_str(),
-                strerror(start_error));
+                start_error == EILSEQ ? "a path has no form the game could read"
+                                      : strerror(start_error));
         exit(-1);
     }
     // A signal passed on to the game (SIGHUP, SIGINT, SIGQUIT, SIGTERM)
@@ -381,13 +412,11 @@ bool EX_StartGame(LaunchRequest *request, const char *executable) {
     // The game must be there before anything is saved or the screen closes,
     // so that the user can still do something about it.
     const std::string program = EX_GamePath(executable);
-    struct stat info;
-    const bool found = !program.empty() && stat(program.c_str(), &info) == 0;
-    if (!found || !S_ISREG(info.st_mode) ||
-        faccessat(AT_FDCWD, program.c_str(), X_OK, AT_EACCESS) != 0) {
-        const char *reason = !found                   ? "was not found"
-                             : !S_ISREG(info.st_mode) ? "is not a program file"
-                                                      : "may not be run";
+    const ProgramFile state = program.empty() ? ProgramFile::missing : P_CheckProgramFile(program);
+    if (state != ProgramFile::runnable) {
+        const char *reason = state == ProgramFile::missing      ? "was not found"
+                             : state == ProgramFile::not_a_file ? "is not a program file"
+                                                                : "may not be run";
         GD_ShowMessage("Cannot launch", "%s",
                        EX_FitToScreen("The game\n" +
                                       (program.empty() ? std::string(executable) : program) + "\n" +
@@ -395,6 +424,16 @@ bool EX_StartGame(LaunchRequest *request, const char *executable) {
                            .c_str());
         EX_CancelLaunch(request);
         return false;
+    }
+    // The game reads its own path and the response file's in the system's
+    // character set: a path it could not read refuses the start here, while
+    // the user can still do something about it.
+    for (const std::string *path : {&program, static_cast<const std::string *>(&request->path)}) {
+        if (!P_PathForGame(*path)) {
+            GD_ShowMessage("Cannot launch", "%s", EX_FitToScreen(UnreadableRefusal(*path)).c_str());
+            EX_CancelLaunch(request);
+            return false;
+        }
     }
     // Settings that cannot be saved leave the choice to the user: go back,
     // or start the game with the settings already on disk.
@@ -433,8 +472,8 @@ void EX_TestControls(const char *executable) {
     if (M_SaveConfigurationTo(main_path, extra_path)) {
         request = EX_TryNewLaunch();
         if (request == nullptr) {
-            unlink(main_path);
-            unlink(extra_path);
+            P_RemoveFile(main_path);
+            P_RemoveFile(extra_path);
         }
     }
     if (request != nullptr) {
@@ -452,8 +491,8 @@ void EX_TestControls(const char *executable) {
         } else {
             EX_CancelLaunch(request);
         }
-        unlink(main_path);
-        unlink(extra_path);
+        P_RemoveFile(main_path);
+        P_RemoveFile(extra_path);
     }
     if (ran) {
         GD_DismissWindow(message);
@@ -467,7 +506,7 @@ void EX_TestControls(const char *executable) {
     }
     free(main_path);
     free(extra_path);
-    RemovePrivateDirectory();
+    P_ReleaseTempDirectory();
     // A signal that asked the setup tool to end while the game ran ends it
     // now that nothing is left behind.
     P_EndIfSignalled();

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "common/d_game.h"
@@ -16,6 +17,9 @@
 #include "multiplayer/mp_options.h"
 #include "net/net_io.h"
 #include "net/net_query.h"
+
+// The engine's wait objects go to the toolkit's wait as they are.
+static_assert(std::is_same_v<P_WaitObject, GD_WaitObject>);
 
 namespace {
 
@@ -61,8 +65,8 @@ std::vector<std::unique_ptr<ServerRow>> rows;
 void StopPolling() {
     socket_resting = false;
     GD_SetTicker(nullptr, nullptr, 0);
-    GD_UnwatchDescriptor(NET_QuerySocket());
-    GD_UnwatchDescriptor(NET_QueryLookupDescriptor());
+    GD_UnwatchDescriptor(NET_QueryWaitObject());
+    GD_UnwatchDescriptor(NET_QueryLookupWaitObject());
 }
 
 void ListClosed(Widget *, void *) {
@@ -263,8 +267,8 @@ void MP_OpenServerList(const char *title) {
     // once. Its period of a second is only a safety net.
     GD_SetTicker(MP_PollServerList, table, LIST_SAFETY_PERIOD_MS);
     GD_TickerRunIn(0);
-    GD_WatchDescriptor(NET_QuerySocket());
-    GD_WatchDescriptor(NET_QueryLookupDescriptor());
+    GD_WatchDescriptor(NET_QueryWaitObject());
+    GD_WatchDescriptor(NET_QueryLookupWaitObject());
     GD_Connect(window, "closed", ListClosed, nullptr);
 }
 
@@ -279,7 +283,7 @@ void MP_PollServerList(void *data) {
         if (unchanged) {
             GD_TickerUnchanged();
         }
-        // Without a deadline the engine waits for its descriptors only.
+        // Without a deadline the engine waits for its wait objects only.
         int due = NET_QueryNextDeadline();
         // Datagrams that showed nothing new are a flood of repeats or junk:
         // the socket rests for a millisecond, so that what comes meanwhile
@@ -289,9 +293,9 @@ void MP_PollServerList(void *data) {
         if (rest != socket_resting) {
             socket_resting = rest;
             if (rest) {
-                GD_UnwatchDescriptor(NET_QuerySocket());
+                GD_UnwatchDescriptor(NET_QueryWaitObject());
             } else {
-                GD_WatchDescriptor(NET_QuerySocket());
+                GD_WatchDescriptor(NET_QueryWaitObject());
             }
         }
         if (rest) {

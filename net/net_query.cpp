@@ -1,6 +1,5 @@
 #include "net/net_query.h"
 
-#include <arpa/inet.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +14,7 @@
 #include "net/net_packet.h"
 #include "net/net_resolve.h"
 #include "net/net_sdl.h"
+#include "platform/p_socket.h"
 
 #ifndef QUILLANE_MASTER_SERVER_ADDRESS
 #define QUILLANE_MASTER_SERVER_ADDRESS "master.invalid:2342"
@@ -109,12 +109,7 @@ std::string DottedQuad(uint32_t host) {
 }
 
 bool IsNumericHost(const std::string &host, uint32_t *address) {
-    in_addr parsed{};
-    if (inet_pton(AF_INET, host.c_str(), &parsed) != 1) {
-        return false;
-    }
-    *address = parsed.s_addr;
-    return true;
+    return P_ParseIPv4(host.c_str(), address);
 }
 
 // Whether a query can be sent to the address at all: no port 0, no
@@ -151,7 +146,7 @@ int PortNumber(const std::string &text) {
 // Whether a host (in network order) can be asked at all: not "any", not
 // broadcast, no multicast group.
 bool IsQueryableHost(uint32_t host) {
-    const uint32_t value = ntohl(host);
+    const uint32_t value = P_NetOrder32(host);
     const uint32_t first = value >> 24;
     return value != 0 && value != 0xffffffffu && (first < 224 || first > 239);
 }
@@ -310,7 +305,7 @@ void StartQueuedLookups() {
 // Takes the results of finished lookups; those of ended searches are only
 // freed.
 void CollectLookups() {
-    NET_DrainNameLookupDescriptor();
+    NET_ClearNameLookupWaitObject();
     for (size_t i = 0; i < engine.lookups.size();) {
         PendingLookup &pending = engine.lookups[i];
         uint32_t host = 0;
@@ -655,12 +650,12 @@ int NET_ReadServerInfo(NetPacket *packet, ServerInfo *info) {
     return (info->description_text = NET_PacketGetText(packet)) != nullptr ? 1 : 0;
 }
 
-int NET_QuerySocket() {
-    return NET_SDL_SocketDescriptor();
+P_WaitObject NET_QueryWaitObject() {
+    return NET_SDL_WaitObject();
 }
 
-int NET_QueryLookupDescriptor() {
-    return NET_NameLookupDescriptor();
+P_WaitObject NET_QueryLookupWaitObject() {
+    return NET_NameLookupWaitObject();
 }
 
 int NET_QueryNextDeadline() {
@@ -677,7 +672,7 @@ int NET_QueryNextDeadline() {
             best = wait;
         }
     };
-    // A lookup that signals wakes the loop through its descriptor; one that
+    // A lookup that signals wakes the loop through its wait object; one that
     // cannot is checked at every millisecond, as a tick would.
     for (const PendingLookup &pending : engine.lookups) {
         if (pending.search == engine.search && !NET_NameLookupSignals(pending.lookup)) {

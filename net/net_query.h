@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "platform/p_wait.h"
+
 struct NetAddress;
 struct NetContext;
 struct NetPacket;
@@ -100,15 +102,15 @@ int NET_ReadServerInfo(NetPacket *packet, ServerInfo *info);
 // the port 2342 unless named.
 const char *NET_MasterServerAddress();
 
-// For a main loop that waits: the socket to watch (-1 before the first
-// search), the descriptor that name lookups of the background make readable
-// when they finish, and the milliseconds until the engine next has
+// For a main loop that waits: what to watch for the socket's datagrams
+// (P_NO_WAIT_OBJECT before the first search) and for name lookups of the
+// background finishing, and the milliseconds until the engine next has
 // something to do: the next allowed send while a target waits to be sent,
 // the next resend or give-up, or a check of a lookup that cannot signal.
 // -1 when nothing is due: the search is over, or waits only for lookups
-// that will make their descriptor readable.
-int NET_QuerySocket();
-int NET_QueryLookupDescriptor();
+// that will make their wait object ready.
+P_WaitObject NET_QueryWaitObject();
+P_WaitObject NET_QueryLookupWaitObject();
 int NET_QueryNextDeadline();
 
 // Servers of the current search's master list that were left out because

@@ -1,8 +1,10 @@
 // Host name lookups that never block the caller: each runs in the
-// background (the C library's asynchronous resolver) and is polled.
+// background (the system's resolver) and is polled.
 #pragma once
 
 #include <cstdint>
+
+#include "platform/p_wait.h"
 
 struct NameLookup;
 
@@ -16,15 +18,15 @@ void NET_CancelNameLookup(NameLookup *lookup);
 // Frees a lookup once it has finished (the check returned 1 or -1).
 void NET_FreeNameLookup(NameLookup *lookup);
 
-// A descriptor that becomes readable whenever a background lookup has
-// finished, so that a main loop can sleep until then instead of checking
-// on a timer; -1 if it cannot be had. Readable stays readable until
-// drained: drain before checking the lookups, so that one finishing in
-// between still wakes the loop.
-int NET_NameLookupDescriptor();
-void NET_DrainNameLookupDescriptor();
-// 1 if the lookup makes that descriptor readable when it finishes; 0 if it
-// must be checked from time to time (a test's hook answers at checks).
+// An object the main loop's wait can watch, ready whenever a background
+// lookup has finished, so that the loop can sleep until then instead of
+// checking on a timer; P_NO_WAIT_OBJECT if it cannot be had. Ready stays
+// ready until cleared: clear before checking the lookups, so that one
+// finishing in between still wakes the loop.
+P_WaitObject NET_NameLookupWaitObject();
+void NET_ClearNameLookupWaitObject();
+// 1 if the lookup makes that object ready when it finishes; 0 if it must be
+// checked from time to time (a test's hook answers at checks).
 int NET_NameLookupSignals(const NameLookup *lookup);
 
 // Tests and the fuzz target replace the system's resolver (null restores

@@ -1,16 +1,9 @@
 #include "net/net_sdl.h"
 
-#include <SDL/SDL_net.h>
-#include <arpa/inet.h>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <netinet/in.h>
 #include <string>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <unordered_map>
 
 #include "common/i_system.h"
@@ -18,6 +11,12 @@
 #include "common/m_misc.h"
 #include "common/z_zone.h"
 #include "net/net_packet.h"
+#include "platform/p_resolve.h"
+#include "platform/p_socket.h"
+
+#if !defined(_WIN32)
+#include <SDL/SDL_net.h>
+#endif
 
 NetModule net_sdl_module = {
     NET_SDL_InitClient,  NET_SDL_InitServer,  NET_SDL_SendPacket,    NET_SDL_RecvPacket,
@@ -27,34 +26,37 @@ NetModule net_sdl_module = {
 namespace {
 
 bool initialised = false;
-int socket_fd = -1;
+P_UdpSocket &udp_socket = *new P_UdpSocket(); // open until the process ends
 int port = NET_DEFAULT_PORT;
 
 // The largest UDP datagram, so that nothing that arrives is cut.
 constexpr size_t RECEIVE_SIZE = 65536;
 uint8_t *receive_buffer = nullptr;
 
-// The interned addresses by host and port (both in network order).
+// An address's handle: the host and port, both in network order.
+using Endpoint = P_Endpoint;
+
+// The interned addresses by host and port.
 std::unordered_map<uint64_t, NetAddress *> *address_table = nullptr;
 
 // The sender of the latest datagram when it is no interned address.
-IPaddress passing_ip;
+Endpoint passing_ip;
 NetAddress passing_address = {&net_sdl_module, &passing_ip};
 
 // The reason of the latest send or receive failure that was reported, so
 // that a run of the same failure is reported once.
-int reported_send_errno = 0;
-int reported_recv_errno = 0;
+int reported_send_error = 0;
+int reported_recv_error = 0;
 
-uint64_t Key(const IPaddress &ip) {
+uint64_t Key(const Endpoint &ip) {
     return (static_cast<uint64_t>(ip.host) << 16) | ip.port;
 }
 
-const IPaddress &IpOf(const NetAddress *address) {
-    return *static_cast<const IPaddress *>(address->handle);
+const Endpoint &IpOf(const NetAddress *address) {
+    return *static_cast<const Endpoint *>(address->handle);
 }
 
-NetAddress *Intern(const IPaddress &ip) {
+NetAddress *Intern(const Endpoint &ip) {
     if (address_table == nullptr) {
         address_table = new std::unordered_map<uint64_t, NetAddress *>();
     }
@@ -64,11 +66,11 @@ NetAddress *Intern(const IPaddress &ip) {
     }
     // The record and the IPv4 address behind it in one block.
     constexpr size_t offset =
-        (sizeof(NetAddress) + alignof(IPaddress) - 1) / alignof(IPaddress) * alignof(IPaddress);
+        (sizeof(NetAddress) + alignof(Endpoint) - 1) / alignof(Endpoint) * alignof(Endpoint);
     auto *block =
-        static_cast<char *>(Z_Malloc(offset + sizeof(IPaddress), ZONE_TAG_STATIC, nullptr));
+        static_cast<char *>(Z_Malloc(offset + sizeof(Endpoint), ZONE_TAG_STATIC, nullptr));
     auto *address = reinterpret_cast<NetAddress *>(block);
-    auto *copy = reinterpret_cast<IPaddress *>(block + offset);
+    auto *copy = reinterpret_cast<Endpoint *>(block + offset);
     *copy = ip;
     address->module = &net_sdl_module;
     address->handle = copy;
@@ -76,7 +78,7 @@ NetAddress *Intern(const IPaddress &ip) {
     return address;
 }
 
-NetAddress *Known(const IPaddress &ip) {
+NetAddress *Known(const Endpoint &ip) {
     if (address_table == nullptr) {
         return nullptr;
     }
@@ -84,38 +86,22 @@ NetAddress *Known(const IPaddress &ip) {
     return found != address_table->end() ? found->second : nullptr;
 }
 
-int OpenSocket(uint16_t bind_port) {
-    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        return -1;
-    }
-    const int on = 1;
-    setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof(on));
-    // Room for a burst of answers to a broadcast.
-    const int buffer_size = 1 << 20;
-    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &buffer_size, sizeof(buffer_size));
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(INADDR_ANY);
-    local.sin_port = htons(bind_port);
-    if (bind(fd, reinterpret_cast<sockaddr *>(&local), sizeof(local)) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 bool Init(bool server) {
     if (initialised) {
         return true;
     }
+#if !defined(_WIN32)
+    // SDL_net starts with the transport; its result is not looked at, since
+    // the socket below says whether the network can be used. The Windows
+    // build has no SDL_net: its names go to the platform's resolver.
+    SDLNet_Init();
+#endif
     // "-port" was checked at start-up; 0 means it was not given.
     if (const int option = M_PortOption(); option != 0) {
         port = option;
     }
-    SDLNet_Init();
-    socket_fd = OpenSocket(server ? static_cast<uint16_t>(port) : 0);
-    if (socket_fd < 0) {
+    const P_Endpoint local{0, server ? P_NetOrder16(static_cast<uint16_t>(port)) : uint16_t{0}};
+    if (!udp_socket.Open(local)) {
         if (server) {
             I_Error("NET_SDL_InitServer: Unable to bind to port %i", port);
         }
@@ -140,61 +126,50 @@ int NET_SDL_InitServer() {
 }
 
 void NET_SDL_SendPacket(NetAddress *address, NetPacket *packet) {
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    if (address == &net_broadcast_addr) {
-        to.sin_addr.s_addr = htonl(INADDR_BROADCAST);
-        to.sin_port = htons(static_cast<uint16_t>(port));
-    } else {
-        to.sin_addr.s_addr = IpOf(address).host;
-        to.sin_port = IpOf(address).port;
-    }
-    const ssize_t sent = sendto(socket_fd, packet->data, packet->len, 0,
-                                reinterpret_cast<sockaddr *>(&to), sizeof(to));
-    if (sent >= 0) {
-        reported_send_errno = 0;
+    const P_Endpoint to = address == &net_broadcast_addr
+                              ? P_Endpoint{P_BROADCAST_HOST, P_NetOrder16(static_cast<uint16_t>(port))}
+                              : IpOf(address);
+    P_SocketFailure failure;
+    if (udp_socket.SendTo(packet->data, packet->len, to, &failure)) {
+        reported_send_error = 0;
         return;
     }
     // Not fatal: an offline machine, a missing broadcast route or port 0
     // refuse the send; the query counts as sent and simply gets no answer.
-    if (errno != reported_send_errno) {
-        reported_send_errno = errno;
+    if (failure.code != reported_send_error) {
+        reported_send_error = failure.code;
         std::fprintf(stderr, "NET_SDL_SendPacket: Error transmitting packet: %s\n",
-                     std::strerror(errno));
+                     P_SocketErrorText(failure).c_str());
     }
 }
 
 int NET_SDL_RecvPacket(NetAddress **address, NetPacket **packet) {
-    if (socket_fd < 0) {
+    if (!udp_socket.IsOpen()) {
         return 0;
     }
-    sockaddr_in from{};
-    socklen_t from_len = sizeof(from);
-    const ssize_t got = recvfrom(socket_fd, receive_buffer, RECEIVE_SIZE, MSG_DONTWAIT,
-                                 reinterpret_cast<sockaddr *>(&from), &from_len);
+    P_Endpoint from;
+    P_SocketFailure failure;
+    const long got = udp_socket.ReceiveFrom(receive_buffer, RECEIVE_SIZE, &from, &failure);
     if (got < 0) {
         // Nothing waiting, or an error left behind by the network (such as
         // an unreachable port): never fatal.
-        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR &&
-            errno != reported_recv_errno) {
-            reported_recv_errno = errno;
+        if (failure.error != P_SocketError::would_block &&
+            failure.error != P_SocketError::interrupted && failure.code != reported_recv_error) {
+            reported_recv_error = failure.code;
             std::fprintf(stderr, "NET_SDL_RecvPacket: Error receiving packet: %s\n",
-                         std::strerror(errno));
+                         P_SocketErrorText(failure).c_str());
         }
         return 0;
     }
-    reported_recv_errno = 0;
+    reported_recv_error = 0;
     NetPacket *received = NET_PacketCreate(static_cast<int>(got));
     if (got > 0) {
         std::memcpy(received->data, receive_buffer, static_cast<size_t>(got));
     }
     received->len = static_cast<uint32_t>(got);
-    IPaddress ip;
-    ip.host = from.sin_addr.s_addr;
-    ip.port = from.sin_port;
-    NetAddress *known = Known(ip);
+    NetAddress *known = Known(from);
     if (known == nullptr) {
-        passing_ip = ip;
+        passing_ip = from;
         known = &passing_address;
     }
     *address = known;
@@ -206,11 +181,11 @@ void NET_SDL_AddressText(NetAddress *address, char *buffer, int buffer_size) {
     if (buffer_size <= 0) {
         return;
     }
-    const IPaddress &ip = IpOf(address);
+    const Endpoint &ip = IpOf(address);
     const auto *octets = reinterpret_cast<const uint8_t *>(&ip.host);
     const auto size = static_cast<size_t>(buffer_size);
     M_FormatBounded(buffer, size, "%i.%i.%i.%i", octets[0], octets[1], octets[2], octets[3]);
-    const int host_port = ntohs(ip.port);
+    const int host_port = P_NetOrder16(ip.port);
     if (host_port != NET_DEFAULT_PORT) {
         char port_text[10];
         M_FormatBounded(port_text, sizeof(port_text), ":%i", host_port);
@@ -237,15 +212,32 @@ NetAddress *NET_SDL_LookupAddress(const char *text) {
         lookup_port = std::atoi(host.c_str() + colon + 1);
         host.resize(colon);
     }
-    IPaddress ip;
-    if (SDLNet_ResolveHost(&ip, host.c_str(), static_cast<uint16_t>(lookup_port)) != 0) {
+    // A dotted quad is read as it is; a name may wait for the name server.
+    Endpoint ip;
+#if defined(_WIN32)
+    if (!P_ParseIPv4(host.c_str(), &ip.host) && !P_ResolveIPv4(host.c_str(), &ip.host)) {
         return nullptr;
     }
+    ip.port = P_NetOrder16(static_cast<uint16_t>(lookup_port));
+#else
+    // SDL_net reads a dotted quad itself and hands host and port over in
+    // network order, as the table keeps them.
+    ::IPaddress resolved;
+    if (SDLNet_ResolveHost(&resolved, host.c_str(), static_cast<uint16_t>(lookup_port)) != 0) {
+        return nullptr;
+    }
+    ip.host = resolved.host;
+    ip.port = resolved.port;
+#endif
     return Intern(ip);
 }
 
-int NET_SDL_SocketDescriptor() {
-    return socket_fd;
+P_WaitObject NET_SDL_WaitObject() {
+    return udp_socket.WaitObject();
+}
+
+int NET_SDL_LocalPort() {
+    return udp_socket.IsOpen() ? P_NetOrder16(udp_socket.Local().port) : 0;
 }
 
 int NET_SDL_Port() {

@@ -1,9 +1,11 @@
-// The UDP transport over IPv4: a non-blocking socket of the system, with
-// SDL_net's address form and name resolution. Every address it hands out
-// for a host and port is the same object for the life of the process.
+// The UDP transport over IPv4: a non-blocking socket of the system's (see
+// platform/p_socket.h), the host and port of an address as they travel, and
+// the system's name resolution. Every address it hands out for a host and
+// port is the same object until it is freed.
 #pragma once
 
 #include "net/net_io.h"
+#include "platform/p_wait.h"
 
 extern NetModule net_sdl_module;
 
@@ -18,9 +20,11 @@ void NET_SDL_AddressText(NetAddress *address, char *buffer, int buffer_size);
 void NET_SDL_FreeAddress(NetAddress *address);
 NetAddress *NET_SDL_LookupAddress(const char *text);
 
-// The socket's descriptor, so that a main loop can wait on it; -1 before
-// the module is initialised.
-int NET_SDL_SocketDescriptor();
+// What a main loop watches to wake when a datagram waits for the socket;
+// P_NO_WAIT_OBJECT before the module is initialised.
+P_WaitObject NET_SDL_WaitObject();
+// The local port the socket is bound to; 0 before the module is initialised.
+int NET_SDL_LocalPort();
 // The port that addresses without a port of their own get ("-port").
 int NET_SDL_Port();
 // 1 if the address is one the module interned (a sender that was never

@@ -89,3 +89,12 @@ char *P_ConvertToUtf8(const char *text, const char *charset) {
     iconv_close(cd);
     return CopyOf(out);
 }
+
+std::optional<std::string> P_TextForGame(const std::string &text) {
+    // The game reads the very bytes the program holds.
+    return text;
+}
+
+std::optional<std::string> P_PathForGame(const std::string &path) {
+    return P_TextForGame(path);
+}

@@ -20,8 +20,6 @@
 
 namespace {
 
-void (*stage_hook)(SaveStage) = nullptr;
-
 // The path of the file a chain of symbolic links ends at, even when that
 // file does not exist yet; the path itself when it is no link.
 std::string FinalTarget(const std::string &path) {
@@ -473,16 +471,6 @@ std::string P_AbsoluteTarget(const std::string &path) {
     return cwd + "/" + target;
 }
 
-void P_SetSaveStageHook(void (*hook)(SaveStage stage)) {
-    stage_hook = hook;
-}
-
-void P_ReachedSaveStage(SaveStage stage) {
-    if (stage_hook != nullptr) {
-        stage_hook(stage);
-    }
-}
-
 void P_ReplaceFiles(std::vector<FileReplacement> &files, P_SaveWaitCallback wait, void *wait_data) {
     // One plan per file: entries that name one file share it.
     std::vector<Plan> plans;
@@ -579,6 +567,52 @@ ReplaceResult P_ReplaceFileContents(const char *path, const std::string &content
     std::vector<FileReplacement> files = {{path != nullptr ? path : "", contents}};
     P_ReplaceFiles(files);
     return files[0].result;
+}
+
+FILE *P_OpenRegularFile(const char *path, bool *not_regular) {
+    *not_regular = false;
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return nullptr;
+    }
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        *not_regular = true;
+        close(fd);
+        return nullptr;
+    }
+    FILE *file = fdopen(fd, "rb");
+    if (file == nullptr) {
+        close(fd);
+    }
+    return file;
+}
+
+bool P_PathOpens(const char *path) {
+    // A path that cannot even be looked up cannot be opened either; this
+    // keeps the common case of a missing file to one cheap system call.
+    struct stat info;
+    if (stat(path, &info) != 0) {
+        return false;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return true;
+    }
+    // Without blocking, so that a named pipe does not wait for a writer.
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+        close(fd);
+        return true;
+    }
+    return errno == EISDIR;
+}
+
+bool P_MakeDirectory(const char *path) {
+    return mkdir(path, 0755) == 0;
+}
+
+bool P_RemoveFile(const char *path) {
+    return unlink(path) == 0;
 }
 
 FILE *P_CreatePrivateFile(const char *path) {

@@ -25,6 +25,10 @@ struct ReplaceResult {
 inline constexpr char P_SAVE_BUSY[] = "another program is saving this file";
 inline constexpr char P_NO_JOURNAL[] =
     "it can only be rewritten in place, and no journal of its old contents can be kept";
+// Windows: a file marked read-only (the mark is left as it is), and one that
+// another program holds open so that it cannot be replaced.
+inline constexpr char P_READ_ONLY[] = "the file is marked read-only";
+inline constexpr char P_FILE_IN_USE[] = "another program has this file open";
 
 // One file to replace and, afterwards, what became of it.
 struct FileReplacement {
@@ -65,6 +69,22 @@ void P_ReplaceFiles(std::vector<FileReplacement> &files, P_SaveWaitCallback wait
                     void *wait_data = nullptr);
 // The same for one file.
 ReplaceResult P_ReplaceFileContents(const char *path, const std::string &contents);
+
+// Opens a configuration file for reading ("rb"), or null. Only a regular
+// file is opened, without blocking on a pipe or a device (`*not_regular`
+// set then). On Windows the file stays open to other programs' saves: they
+// may replace it meanwhile.
+FILE *P_OpenRegularFile(const char *path, bool *not_regular);
+
+// Whether something is there at `path` that can be opened (a directory
+// counts), without blocking on a pipe.
+bool P_PathOpens(const char *path);
+
+// Makes a directory (others may list it); false with errno.
+bool P_MakeDirectory(const char *path);
+
+// Removes a file; false with errno.
+bool P_RemoveFile(const char *path);
 
 // Creates a file that only this user can read and write, at a path in a
 // directory others may write to: an entry already there is removed first

@@ -13,31 +13,9 @@
 
 namespace {
 
-constexpr char magic[8] = {'Q', 'S', 'J', 'R', 'N', 'L', '0', '1'};
-constexpr size_t field_count = 8; // device ... path length
-constexpr size_t fixed_header = sizeof(magic) + field_count * 8;
-// Configuration files are small; a journal claiming more is no journal of
-// this program's.
-constexpr unsigned long long max_contents = 16u << 20;
-constexpr unsigned long long max_path = 4096;
-
-void PutNumber(std::string &out, unsigned long long value) {
-    for (int i = 0; i < 8; ++i) {
-        out += static_cast<char>((value >> (8 * i)) & 0xff);
-    }
-}
-
-unsigned long long GetNumber(const std::string &in, size_t at) {
-    unsigned long long value = 0;
-    for (int i = 7; i >= 0; --i) {
-        value = (value << 8) | static_cast<unsigned char>(in[at + static_cast<size_t>(i)]);
-    }
-    return value;
-}
-
 // A journal is never larger than its header and the largest contents.
 bool ReadWhole(int fd, std::string &out) {
-    return P_ReadAll(fd, out, max_contents + fixed_header + max_path + 8);
+    return P_ReadAll(fd, out, P_JOURNAL_MAX_BYTES);
 }
 
 // Reads the journal `name` of the state directory, checked as a file: a
@@ -156,59 +134,6 @@ void ApplyJournal(int state_fd, const char *name, const std::vector<std::string>
 }
 
 } // namespace
-
-std::string P_FormatJournal(const Journal &journal) {
-    std::string out(magic, sizeof(magic));
-    PutNumber(out, journal.device);
-    PutNumber(out, journal.inode);
-    PutNumber(out, journal.owner);
-    PutNumber(out, journal.old_contents.size());
-    PutNumber(out, P_Checksum(journal.old_contents.data(), journal.old_contents.size()));
-    PutNumber(out, journal.new_length);
-    PutNumber(out, journal.new_checksum);
-    PutNumber(out, journal.path.size());
-    out += journal.path;
-    PutNumber(out, P_Checksum(out.data(), out.size()));
-    out += journal.old_contents;
-    return out;
-}
-
-bool P_ParseJournal(const std::string &bytes, Journal *journal) {
-    if (bytes.size() < fixed_header + 8 || memcmp(bytes.data(), magic, sizeof(magic)) != 0) {
-        return false;
-    }
-    unsigned long long fields[field_count];
-    for (size_t i = 0; i < field_count; ++i) {
-        fields[i] = GetNumber(bytes, sizeof(magic) + 8 * i);
-    }
-    const unsigned long long old_length = fields[3], path_length = fields[7];
-    if (path_length == 0 || path_length > max_path || old_length > max_contents) {
-        return false;
-    }
-    const size_t header = fixed_header + static_cast<size_t>(path_length);
-    if (bytes.size() != header + 8 + old_length) {
-        return false;
-    }
-    if (GetNumber(bytes, header) != P_Checksum(bytes.data(), header)) {
-        return false;
-    }
-    Journal read;
-    read.path = bytes.substr(fixed_header, static_cast<size_t>(path_length));
-    read.old_contents = bytes.substr(header + 8);
-    if (read.path[0] != '/' || read.path.find('\0') != std::string::npos) {
-        return false;
-    }
-    if (P_Checksum(read.old_contents.data(), read.old_contents.size()) != fields[4]) {
-        return false;
-    }
-    read.device = fields[0];
-    read.inode = fields[1];
-    read.owner = fields[2];
-    read.new_length = fields[5];
-    read.new_checksum = fields[6];
-    *journal = std::move(read);
-    return true;
-}
 
 void P_RestoreInterruptedSaves(const std::vector<std::string> &paths, FILE *report) {
     const std::string state_path = P_StateDirectoryPath();

@@ -5,8 +5,16 @@
 
 #include <cstdio>
 #include <string>
-#include <sys/types.h>
 #include <vector>
+
+// Configuration files are small; a journal claiming more is no journal of
+// this program's.
+inline constexpr unsigned long long P_JOURNAL_MAX_CONTENTS = 16u << 20;
+inline constexpr unsigned long long P_JOURNAL_MAX_PATH = 4096;
+// The most bytes a journal can hold: its header, path, checksum and the
+// largest contents.
+inline constexpr unsigned long long P_JOURNAL_MAX_BYTES =
+    P_JOURNAL_MAX_CONTENTS + 8 + 8 * 8 + P_JOURNAL_MAX_PATH + 8;
 
 struct Journal {
     std::string path; // the file's absolute path

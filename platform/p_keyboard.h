@@ -1,4 +1,5 @@
-// The keyboard of the X display SDL's window lives on.
+// The keyboard of the X display SDL's window lives on; Windows has no grab
+// of it (short of a system-wide hook), and so never gives one.
 #pragma once
 
 // Takes the keyboard for SDL's window without waiting for another client to

@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -185,4 +187,16 @@ void P_EndIfSignalled() {
     // Ended by the signal itself, so that whoever started the setup tool
     // sees why it ended.
     P_EndBySignal(sig);
+}
+
+ProgramFile P_CheckProgramFile(const std::string &path) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) {
+        return ProgramFile::missing;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return ProgramFile::not_a_file;
+    }
+    return faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) == 0 ? ProgramFile::runnable
+                                                                    : ProgramFile::not_runnable;
 }

@@ -4,7 +4,7 @@
 
 #include "platform/p_terminal.h"
 
-void P_InstallEndingHandlers(void (*handler)(int, siginfo_t *, void *), EndingActions *saved) {
+void P_InstallEndingHandlers(void (*handler)(int, P_SignalInfo *, void *), EndingActions *saved) {
     for (int i = 0; i < P_ENDING_SIGNAL_COUNT; ++i) {
         saved->installed[i] = false;
         sigaction(P_ENDING_SIGNALS[i], nullptr, &saved->previous[i]);

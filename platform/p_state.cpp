@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -13,8 +14,13 @@ namespace {
 
 constexpr char state_name[] = "quillane-setup";
 
+std::string state_base; // set by P_SetStateDirectoryBase
+
 // An environment variable that holds an absolute path, or null.
 const char *AbsoluteFrom(const char *name) {
+    if (!state_base.empty() && strcmp(name, "XDG_STATE_HOME") == 0) {
+        return state_base.c_str();
+    }
     const char *value = getenv(name);
     return value != nullptr && value[0] == '/' ? value : nullptr;
 }
@@ -30,6 +36,10 @@ int OpenOrMakeDirectory(int parent_fd, const char *name, bool make) {
 }
 
 } // namespace
+
+void P_SetStateDirectoryBase(const std::string &base) {
+    state_base = base;
+}
 
 std::string P_StateDirectoryPath() {
     if (const char *state = AbsoluteFrom("XDG_STATE_HOME")) {
@@ -87,29 +97,6 @@ int P_OpenStateDirectory(bool make) {
         return -1;
     }
     return fd;
-}
-
-unsigned long long P_Checksum(const char *data, size_t size) {
-    unsigned long long hash = 14695981039346656037ull;
-    for (size_t i = 0; i < size; ++i) {
-        hash ^= static_cast<unsigned char>(data[i]);
-        hash *= 1099511628211ull;
-    }
-    return hash;
-}
-
-std::string P_LockName(dev_t device, ino_t inode) {
-    char name[64];
-    snprintf(name, sizeof(name), "lock-%llx-%llx", static_cast<unsigned long long>(device),
-             static_cast<unsigned long long>(inode));
-    return name;
-}
-
-std::string P_JournalName(dev_t device, ino_t inode) {
-    char name[64];
-    snprintf(name, sizeof(name), "journal-%llx-%llx", static_cast<unsigned long long>(device),
-             static_cast<unsigned long long>(inode));
-    return name;
 }
 
 StateLock::StateLock(StateLock &&other) noexcept

@@ -11,6 +11,7 @@
 #include "config/m_config.h"
 #include "glyphdeck/glyphdeck.h"
 #include "glyphdeck/term/gd_term.h"
+#include "platform/p_environment.h"
 #include "platform/p_version.h"
 
 int autoadjust_video_settings = 1;
@@ -99,7 +100,7 @@ int SU_SetVideoDriver() {
     if (!SU_DriverShowsAWindow(video_driver, SdlHasWayland())) {
         return 0;
     }
-    setenv("SDL_VIDEODRIVER", video_driver, 1);
+    P_SetEnvironment("SDL_VIDEODRIVER", video_driver);
     return 1;
 }
 

@@ -34,6 +34,8 @@ test_packages=(
 windows_packages=(
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
   mingw-w64-i686-dev dpkg-dev make cmake libsdl1.2-dev googletest wine wine64 wine32:i386
+  # the desktop tests' X server with a German keyboard
+  xvfb x11-xkb-utils xkb-data
 )
 case "$mode" in
   run)

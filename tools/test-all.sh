@@ -2,7 +2,8 @@
 # Sets everything up and runs every test: the plain build, then the build
 # under AddressSanitizer and UndefinedBehaviorSanitizer, then the optimised
 # build with its Debian package, then the fuzzers for a short, fixed time
-# each. Compiler warnings are errors in all of them. The end-to-end tests
+# each, then the 32-bit Windows build and its tests under Wine. Compiler
+# warnings are errors in all of them. The end-to-end tests
 # run a second time against sdl12-compat (SDL 1.2 on SDL 2), which several
 # distributions ship as their only SDL 1.2.
 set -euo pipefail
@@ -41,3 +42,8 @@ cmake --build build-release -j"$jobs"
 lintian --fail-on error,warning build-release/quillane-setup_*.deb
 
 tools/run-fuzzers.sh
+
+# The Windows build players run, cross-built and tested under Wine; it adds
+# dpkg's i386 architecture for Wine's 32-bit half.
+# Its tests run at most 8 at a time: each is a Wine process of its own.
+QUILLANE_JOBS=$((jobs < 8 ? jobs : 8)) tools/windows/test-windows.sh build-windows

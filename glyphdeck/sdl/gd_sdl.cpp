@@ -2,7 +2,7 @@
 
 #include "glyphdeck/gd_keys.h"
 #include "glyphdeck/gd_video.h"
-#include "glyphdeck/gd_desktop.h"
+#include "glyphdeck/gd_system.h"
 #include "glyphdeck/sdl/gd_sdl_platform.h"
 
 #include <SDL.h>
@@ -10,8 +10,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <poll.h>
-#include <vector>
 
 namespace {
 
@@ -97,8 +95,6 @@ int unicode_input = 1;
 // Held keys of each modifier (GD_SHIFT_KEYS, GD_CTRL_KEYS, GD_ALT_KEYS).
 int modifier_count[3] = {0, 0, 0};
 
-// The set handed to poll (kept, so that waiting allocates nothing).
-std::vector<pollfd> poll_set;
 WaitStats wait_stats{};
 
 void forget_shown() {
@@ -256,16 +252,16 @@ template <size_t N> const KeyMapping *find_mapping(const KeyMapping (&table)[N],
     return nullptr;
 }
 
-int translate_key(const SDL_keysym &keysym) {
-    const int raw = raw_symbol(keysym);
-    if (const KeyMapping *fixed = find_mapping(fixed_keys, raw)) {
+// `symbol` is the key's symbol as its record gives it.
+int translate_key(const SDL_keysym &keysym, int symbol) {
+    if (const KeyMapping *fixed = find_mapping(fixed_keys, symbol)) {
         return fixed->code;
     }
     if (unicode_input) {
         const int u = keysym.unicode;
         return u < 128 ? u : u + 384;
     }
-    return GD_RawKeyCode(raw);
+    return GD_RawKeyCode(symbol);
 }
 
 int mouse_code(int button) {
@@ -323,52 +319,23 @@ bool needs_polling() {
     return joystick_events_on();
 }
 
-// Sleeps until the display connection or one of the watched descriptors has
-// data, or at most ms milliseconds (ms < 0: no limit); while SDL has to be
-// pumped (see needs_polling) at most one slice of 10 ms. The caller has just
-// pumped SDL's queue empty, so the display library holds no unread events
-// and the descriptor tells the truth. Returns true when a watched descriptor
-// is readable (or has an error or hang-up to report, which its reader takes
-// in the same way); one found closed is marked so.
-bool wait_for_display(GD_Watched *watched, int count, int ms) {
+// Sleeps until SDL's window has input, one of the watched objects is ready,
+// or at most ms milliseconds (ms < 0: no limit); while SDL has to be pumped
+// (see needs_polling), or its driver has no window input to wait on, at most
+// one slice of 10 ms. The caller has just pumped SDL's queue empty, so the
+// window's input tells the truth. Returns true when a watched object is
+// ready; one found no longer valid is marked so.
+bool wait_for_window(GD_Watched *watched, int count, int ms) {
     constexpr int poll_interval = 10;
-    const int fd = GD_PlatformDisplayFd();
+    const int input = GD_PlatformWindowInput();
     int limit = ms;
-    if (fd < 0 || needs_polling()) {
+    if (input == GD_NO_WINDOW_INPUT || needs_polling()) {
         ++wait_stats.polling_waits;
         limit = (ms < 0 || ms > poll_interval) ? poll_interval : ms;
     } else {
         ++wait_stats.blocking_waits;
     }
-    poll_set.clear();
-    if (fd >= 0) {
-        poll_set.push_back(pollfd{fd, POLLIN, 0});
-    }
-    const size_t first_watched = poll_set.size();
-    for (int i = 0; i < count; ++i) {
-        watched[i].ready = 0;
-        poll_set.push_back(pollfd{watched[i].object, POLLIN, 0});
-    }
-    if (poll_set.empty()) {
-        SDL_Delay(static_cast<Uint32>(limit));
-        return false;
-    }
-    if (poll(poll_set.data(), poll_set.size(), limit) <= 0) {
-        return false; // timed out, or a signal: the caller looks again
-    }
-    bool readable = false;
-    for (size_t i = first_watched; i < poll_set.size(); ++i) {
-        GD_Watched &w = watched[i - first_watched];
-        if (poll_set[i].revents & POLLNVAL) {
-            // Closed without being unwatched: it would end every wait at
-            // once from now on.
-            w.ready = -1;
-        } else if (poll_set[i].revents != 0) {
-            w.ready = 1;
-            readable = true;
-        }
-    }
-    return readable;
+    return GD_System().wait(watched, count, input, limit) == GD_WAIT_WATCHED;
 }
 
 int sdl_start() {
@@ -384,7 +351,7 @@ int sdl_start() {
     const char *font_env = std::getenv("GLYPHDECK_FONT");
     int dpi = -1;
     if (have_info && info->current_w >= 640 && info->current_h >= 480) {
-        dpi = GD_PlatformScreenDpi();
+        dpi = GD_System().screen_dpi();
     }
     current_font = &GD_FontFor(GD_ChooseFont(font_env, have_info, have_info ? info->current_w : 0,
                                              have_info ? info->current_h : 0, dpi));
@@ -617,16 +584,10 @@ void pointer_cell(int *x, int *y) {
     *y = floor_div(py, static_cast<int>(font.h));
 }
 
-// The key's position: with evdev key codes, X's code of a key of the main
-// block is its PC scan code plus 8.
-int key_position(int hardware_code) {
-    return hardware_code > 8 && GD_PlatformKeyCodesArePcScanCodes() ? hardware_code - 8 : 0;
-}
-
 GD_KeyRecord key_record(const SDL_keysym &keysym, int pressed) {
     GD_KeyRecord key{};
-    key.symbol = raw_symbol(keysym);
-    key.scancode = key_position(keysym.scancode);
+    key.scancode = GD_PlatformKeyPosition(keysym.scancode);
+    key.symbol = GD_PlatformKeySymbol(raw_symbol(keysym), key.scancode);
     key.modifiers = modifier_bits();
     key.translated = static_cast<uint8_t>(GD_RawKeyIsTranslated(key.symbol));
     key.pressed = static_cast<uint8_t>(pressed);
@@ -663,8 +624,8 @@ int sdl_next_event(GD_InputEvent *out) {
     case SDL_KEYDOWN:
         count_modifier(raw_symbol(event.key.keysym), 1);
         out->type = GD_EventType::Key;
-        out->code = translate_key(event.key.keysym);
         out->key = key_record(event.key.keysym, 1);
+        out->code = translate_key(event.key.keysym, out->key.symbol);
         break;
     case SDL_KEYUP:
         count_modifier(raw_symbol(event.key.keysym), -1);
@@ -697,7 +658,7 @@ int sdl_wait(GD_Watched *watched, int count, int timeout_ms) {
     if (event_waiting()) {
         return GD_WAIT_INPUT;
     }
-    if (wait_for_display(watched, count, timeout_ms)) {
+    if (wait_for_window(watched, count, timeout_ms)) {
         ++wait_stats.descriptor_wakes;
         return GD_WAIT_WATCHED;
     }
@@ -717,8 +678,11 @@ void sdl_set_text_input(int on) {
 }
 
 int sdl_open_address(const char *address) {
-    GD_PlatformOpenAddress(address);
-    return 1;
+    return GD_System().open_address(address);
+}
+
+unsigned sdl_layout_character(int scancode) {
+    return GD_System().layout_character(scancode);
 }
 
 } // namespace
@@ -736,7 +700,7 @@ const GD_Backend gd_sdl_backend = {
     sdl_open_address,
     pointer_cell,
     SDL_GetTicks,
-    GD_PlatformLayoutCharacter,
+    sdl_layout_character,
     nullptr,
     nullptr,
 };

@@ -1,5 +1,7 @@
 #include "glyphdeck/sdl/gd_sdl_platform.h"
 
+#include "glyphdeck/gd_system.h"
+
 #include <SDL.h>
 #include <SDL_syswm.h>
 
@@ -167,18 +169,26 @@ int GD_PlatformScreenDpi() {
     return static_cast<int>(std::lround(pixels * 25.4 / mm));
 }
 
-int GD_PlatformDisplayFd() {
+int GD_PlatformWindowInput() {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWMInfo(&info) <= 0) {
-        return -1;
+        return GD_NO_WINDOW_INPUT;
     }
 #if defined(SDL_VIDEO_DRIVER_X11)
     if (info.subsystem == SDL_SYSWM_X11 && info.info.x11.display != nullptr) {
         return ConnectionNumber(info.info.x11.display);
     }
 #endif
-    return -1;
+    return GD_NO_WINDOW_INPUT;
+}
+
+int GD_PlatformKeyPosition(int hardware_code) {
+    return hardware_code > 8 && GD_PlatformKeyCodesArePcScanCodes() ? hardware_code - 8 : 0;
+}
+
+int GD_PlatformKeySymbol(int sdl_symbol, int) {
+    return sdl_symbol;
 }
 
 int GD_PlatformKeyCodesArePcScanCodes() {

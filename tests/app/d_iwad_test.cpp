@@ -360,10 +360,4 @@ TEST(PathNamesFile, NeedsASeparatorBeforeTheNameIgnoringCase) {
     }
 }
 
-TEST(ReadRegistryText, ThisPlatformHasNoRegistry) {
-    EXPECT_EQ(D_ReadRegistryText(RegistryRoot::local_machine, "Software\\Quillane\\Store Client",
-                                 "InstallPath"),
-              nullptr);
-}
-
 } // namespace

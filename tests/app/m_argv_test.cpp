@@ -109,14 +109,15 @@ TEST(ResponseFileDeathTest, BadFilesAreFatal) {
                 Args args({"prog", "-nogui", "@" + (dir / "bad.rsp")});
                 M_ExpandResponseFiles();
             },
-            testing::ExitedWithCode(255), c.message);
+            testing::ExitedWithCode(test_support::fatal_error_status), c.message);
     }
     EXPECT_EXIT(
         {
             Args args({"prog", "-nogui", "@" + dir.path()});
             M_ExpandResponseFiles();
         },
-        testing::ExitedWithCode(255), "Failed to read full contents of '");
+        testing::ExitedWithCode(test_support::fatal_error_status),
+        "Failed to read full contents of '");
     EXPECT_EXIT(
         {
             Args args({"prog", "@" + (dir / "missing.rsp")});

@@ -24,7 +24,7 @@ const std::vector<std::string> all_folders = {
     "app", "common", "platform", "config", "glyphdeck", "setup", "net", "launch", "multiplayer"};
 
 bool IsSource(const fs::directory_entry &entry) {
-    const std::string ext = entry.path().extension();
+    const std::string ext = entry.path().extension().string();
     return entry.is_regular_file() && (ext == ".cpp" || ext == ".h" || ext == ".inc");
 }
 
@@ -38,7 +38,8 @@ template <typename Take> void ForEachLine(const std::string &folder, Take take) 
         if (!IsSource(entry)) {
             continue;
         }
-        const std::string name = fs::relative(entry.path(), source_root).string();
+        // With "/" between the folders on every system, as the rows write them.
+        const std::string name = fs::relative(entry.path(), source_root).generic_string();
         std::ifstream in(entry.path());
         std::string line;
         for (int number = 1; std::getline(in, line); ++number) {
@@ -78,7 +79,7 @@ TEST(IncludeLayers, FoldersIncludeOnlyWhatTheirRowAllows) {
         {"config", {"config", "common", "platform", "glyphdeck/gd_keys.h"}},
         {"glyphdeck", {"glyphdeck"}},
         {"setup", {"setup", "common", "config", "glyphdeck", "launch", "platform"}},
-        {"net", {"net", "common"}},
+        {"net", {"net", "common", "platform"}},
         {"launch", {"launch", "common", "config", "glyphdeck", "platform"}},
         {"multiplayer", {"multiplayer", "common", "config", "glyphdeck", "launch", "net"}},
     };

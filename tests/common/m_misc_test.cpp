@@ -10,8 +10,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#ifdef _WIN32
+#include <windows.h>
+
+#include "platform/p_charset.h"
+#else
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include "common/m_argv.h"
 #include "support/test_support.h"
@@ -28,10 +34,6 @@ struct FreeDeleter {
     void operator()(void *p) const { free(p); }
 };
 using HeapText = std::unique_ptr<char, FreeDeleter>;
-
-std::string TextOf(const HeapText &text) {
-    return text ? text.get() : "<null>";
-}
 
 TEST(ProgramBaseName, IsThePartBehindTheLastSeparator) {
     char **saved_list = arg_list;
@@ -79,6 +81,19 @@ TEST(PathExists, FilesAndDirectoriesExistOthersDoNot) {
     EXPECT_EQ(M_PathExists(""), 0);
 }
 
+#ifdef _WIN32
+// A file another program holds without sharing it is there all the same.
+TEST(PathExists, AFileHeldByAnotherProgramExists) {
+    TempDir dir;
+    WriteFile(dir / "file", "x");
+    HANDLE held = CreateFileW(P_Utf8ToWide(dir / "file").c_str(), GENERIC_READ, 0, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(M_PathExists((dir / "file").c_str()), 1);
+    CloseHandle(held);
+}
+#else
+// Named pipes, modes, case-sensitive names and locales are POSIX's.
 TEST(PathExists, DoesNotWaitForANamedPipesWriter) {
     TempDir dir;
     ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
@@ -103,6 +118,8 @@ TEST(PathExistsDeathTest, AFileWithoutReadPermissionDoesNotExist) {
         testing::ExitedWithCode(0), "");
 }
 
+#endif
+
 TEST(LengthOfFile, LeavesThePositionWhereItWas) {
     TempDir dir;
     WriteFile(dir / "data", std::string(1234, 'q'));
@@ -112,6 +129,11 @@ TEST(LengthOfFile, LeavesThePositionWhereItWas) {
     EXPECT_EQ(M_LengthOfFile(file), 1234);
     EXPECT_EQ(ftell(file), 100);
     fclose(file);
+}
+
+#ifndef _WIN32
+std::string TextOf(const HeapText &text) {
+    return text ? text.get() : "<null>";
 }
 
 struct CaseVariantCase {
@@ -153,6 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // A dot in the directory part is no extension.
                     CaseVariantCase{"MY.DIR/Readme", "MY.DIR/readme", "MY.DIR/Readme"},
                     CaseVariantCase{"Q", "q", "Q"}));
+#endif
 
 TEST(BoundedCopy, CopiesWhatFitsAndAlwaysTerminates) {
     struct Case {
@@ -268,6 +291,7 @@ TEST(FormatBounded, ReturnsTheLengthWrittenAndTerminates) {
     EXPECT_STREQ(buf, "keep");
 }
 
+#ifndef _WIN32
 TEST(ConsoleTextToUtf8, FollowsTheUsersCharacterSetWithoutTouchingTheLocale) {
     {
         ScopedEnv all("LC_ALL", "C.UTF-8");
@@ -297,5 +321,6 @@ TEST(ConsoleTextToUtf8, ConvertsFromALatin1Console) {
     EXPECT_STREQ(text.get(), "Gr\xc3\xbc\xc3\x9f J\xc3\xb6rg");
     EXPECT_STREQ(setlocale(LC_ALL, nullptr), "C");
 }
+#endif
 
 } // namespace

@@ -12,13 +12,28 @@
 #include "support/test_support.h"
 
 using test_support::ReadFile;
-using test_support::RunInChild;
+using test_support::RunChildCase;
 using test_support::TempDir;
 
 namespace {
 
+// In a child: M_PortOption over the arguments args[2...], standard output
+// into the file args[0] and standard error into args[1]; prints the port
+// on success. The files are binary, so that on Windows too they hold the
+// lines as the program wrote them.
+TEST_CHILD_CASE(PrintPortOption) {
+    if (!freopen(args[0].c_str(), "wb", stdout) || !freopen(args[1].c_str(), "wb", stderr)) {
+        return 127;
+    }
+    std::vector<std::string> all = {"quillane-setup", "-nogui"};
+    all.insert(all.end(), args.begin() + 2, args.end());
+    test_support::SetArgs(all);
+    printf("%d", M_PortOption());
+    return 0;
+}
+
 // Runs M_PortOption in a child over the arguments; its exit status and what
-// it wrote on standard error. The child prints the port on success.
+// it wrote on standard error and output.
 struct Outcome {
     int status;
     std::string err;
@@ -28,15 +43,9 @@ struct Outcome {
 Outcome PortOf(const std::vector<std::string> &args) {
     TempDir dir;
     const std::string out = dir / "out", err = dir / "err";
-    const int status = RunInChild([&] {
-        if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) {
-            _exit(127);
-        }
-        std::vector<std::string> all = {"quillane-setup", "-nogui"};
-        all.insert(all.end(), args.begin(), args.end());
-        test_support::SetArgs(all);
-        printf("%d", M_PortOption());
-    });
+    std::vector<std::string> child_args = {out, err};
+    child_args.insert(child_args.end(), args.begin(), args.end());
+    const int status = RunChildCase("PrintPortOption", child_args);
     return {status, ReadFile(err), ReadFile(out)};
 }
 
@@ -74,7 +83,7 @@ TEST(PortOption, TakesOnlyWholeNumbersFromOneTo65535) {
             EXPECT_EQ(o.status, 0) << shown << o.err;
             EXPECT_EQ(o.out, std::to_string(c.port)) << shown;
         } else {
-            EXPECT_EQ(o.status, 255) << shown;
+            EXPECT_EQ(o.status, test_support::fatal_error_status) << shown;
             EXPECT_EQ(o.err, "Invalid parameter - '" + c.args.back() + "'\n\n") << shown;
             EXPECT_EQ(o.out, "") << shown;
         }

@@ -61,6 +61,23 @@ TEST(HelpLookup, FileAddressesEscapeWhatCannotStandInThem) {
     EXPECT_EQ(SU_FileAddress("/tmp/\xc3\xa9"), "file:///tmp/%C3%A9");
 }
 
+TEST(HelpLookup, WindowsPathsNameTheirDriveAfterASlashWithSlashesBetweenParts) {
+    struct Case {
+        const char *path, *address;
+    };
+    const Case cases[] = {
+        {"C:\\Games\\Quillane\\help", "file:///C:/Games/Quillane/help"},
+        {"d:/Spiele/x y/help", "file:///d:/Spiele/x%20y/help"},
+        {"C:\\Users\\J\xc3\xa9r\xc3\xb4me\\help", "file:///C:/Users/J%C3%A9r%C3%B4me/help"},
+        {"C:\\100%#\\help", "file:///C:/100%25%23/help"},
+        // A POSIX path keeps its backslashes, as bytes of a name.
+        {"/tmp/a\\b:c", "file:///tmp/a%5Cb%3Ac"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(SU_FileAddress(c.path), c.address) << c.path;
+    }
+}
+
 TEST(HelpLookup, AnAddressIsMadeOnceAndNamesItsPage) {
     const char *address = SU_HelpAddress("setup-display");
     EXPECT_EQ(address, SU_HelpAddress("setup-display"));

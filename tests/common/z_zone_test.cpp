@@ -6,7 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
+
+#include "support/test_support.h"
 
 namespace {
 
@@ -18,25 +22,29 @@ TEST(ZoneDeathTest, InvalidTagsAreFatalAndNamed) {
     for (int tag : {4, 9, -1, 1000}) {
         const std::string message =
             "Z_Malloc: attempted to allocate a block with an invalid tag: " + std::to_string(tag);
-        EXPECT_EXIT(Z_Malloc(16, tag, nullptr), testing::ExitedWithCode(255), message);
+        EXPECT_EXIT(Z_Malloc(16, tag, nullptr),
+                    testing::ExitedWithCode(test_support::fatal_error_status), message);
     }
 }
 
 TEST(ZoneDeathTest, PurgeableTagsNeedAnOwner) {
     for (int tag : {ZONE_TAG_PURGEABLE, ZONE_TAG_CACHE}) {
-        EXPECT_EXIT(Z_Malloc(16, tag, nullptr), testing::ExitedWithCode(255),
+        EXPECT_EXIT(Z_Malloc(16, tag, nullptr),
+                    testing::ExitedWithCode(test_support::fatal_error_status),
                     "Z_Malloc: an owner is required for purgable blocks");
     }
 }
 
 TEST(ZoneDeathTest, FreeingMemoryWithoutZoneHeaderIsFatal) {
     alignas(std::max_align_t) static unsigned char fake[ZONE_HEADER_SIZE + 16];
-    EXPECT_EXIT(Z_Free(fake + ZONE_HEADER_SIZE), testing::ExitedWithCode(255),
+    EXPECT_EXIT(Z_Free(fake + ZONE_HEADER_SIZE),
+                testing::ExitedWithCode(test_support::fatal_error_status),
                 "Z_Free: freed a pointer without ZONEID");
 }
 
 TEST(ZoneDeathTest, NegativeSizeIsFatal) {
-    EXPECT_EXIT(Z_Malloc(-5, ZONE_TAG_STATIC, nullptr), testing::ExitedWithCode(255),
+    EXPECT_EXIT(Z_Malloc(-5, ZONE_TAG_STATIC, nullptr),
+                testing::ExitedWithCode(test_support::fatal_error_status),
                 "Z_Malloc: failed on allocation of -5 bytes");
 }
 
@@ -105,6 +113,10 @@ TEST(Zone, FreeingNullDoesNothing) {
     EXPECT_EQ(Z_NewestBlock(ZONE_TAG_STATIC), before);
 }
 
+// The heap runs out for real under a bound on the address space, which a
+// POSIX process sets on itself (setrlimit). Windows bounds a process's
+// memory only through a job object's limit, which Wine does not enforce.
+#ifndef _WIN32
 #if defined(__SANITIZE_ADDRESS__)
 #define ZONE_HEAP_LIMIT_TESTS 0
 #elif defined(__has_feature)
@@ -175,7 +187,8 @@ TEST(ZoneDeathTest, RunningOutWithNothingToReleaseIsFatal) {
             LimitAddressSpace(16L * MiB);
             Z_Malloc(64 * MiB, ZONE_TAG_STATIC, nullptr);
         },
-        testing::ExitedWithCode(255), "Z_Malloc: failed on allocation of 67108864 bytes");
+        testing::ExitedWithCode(test_support::fatal_error_status),
+        "Z_Malloc: failed on allocation of 67108864 bytes");
 }
 
 TEST(ZoneDeathTest, RunningOutAfterReleasingAllCacheBlocksIsFatal) {
@@ -189,7 +202,9 @@ TEST(ZoneDeathTest, RunningOutAfterReleasingAllCacheBlocksIsFatal) {
             Z_Malloc(8 * MiB, ZONE_TAG_CACHE, &cached);
             Z_Malloc(64 * MiB, ZONE_TAG_STATIC, nullptr);
         },
-        testing::ExitedWithCode(255), "Z_Malloc: failed on allocation of 67108864 bytes");
+        testing::ExitedWithCode(test_support::fatal_error_status),
+        "Z_Malloc: failed on allocation of 67108864 bytes");
 }
+#endif
 
 } // namespace

@@ -6,42 +6,90 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
+#include <map>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include "app/su_game.h"
 #include "common/m_argv.h"
 #include "multiplayer/mp_config.h"
+#include "platform/p_charset.h"
 #include "setup/mouse.h"
 #include "support/args.h"
 #include "support/test_support.h"
 
 using test_support::ReadFile;
-using test_support::RunInChild;
+using test_support::RunChildCase;
 using test_support::SetArgs;
 using test_support::TempDir;
 using test_support::WriteFile;
 
 namespace {
 
-// In a child, in `dir`, with standard error going to `dir`/err: Vorl is set
-// up (reading the files there), `body` runs, and its result is the status.
-int InGame(const std::string &dir, const std::vector<std::string> &args,
-           const std::function<int()> &body) {
-    return RunInChild([&] {
-        alarm(20); // a reader that hangs fails the test instead of the suite
-        if (chdir(dir.c_str()) != 0 || freopen("err", "w", stderr) == nullptr ||
-            freopen("/dev/null", "w", stdout) == nullptr) {
-            _exit(90);
-        }
-        SetArgs(args);
-        SU_ApplyProfile(&game_profiles[0]);
-        SU_StartGameSetup();
-        const int status = body();
-        fflush(stderr);
-        _exit(status);
-    });
+// What a child does once the game is set up, by name, with its argument:
+// its status is the child's.
+int Save(const std::string &) {
+    return M_SaveConfiguration() ? 0 : 1;
+}
+int SaveTheNameAgain(const std::string &written) {
+    if (strcmp(player_name, written.c_str()) != 0) {
+        return 2;
+    }
+    return M_SaveConfiguration() ? 0 : 1;
+}
+int CheckTheDefaultSensitivity(const std::string &) {
+    return mouse_sensitivity == 5 ? 0 : 1;
+}
+// 0 when the save failed, its failure written between brackets.
+int SaveAndReportTheFailure(const std::string &) {
+    std::string failure;
+    if (M_SaveConfiguration(&failure)) {
+        return 1;
+    }
+    fprintf(stderr, "[%s]", failure.c_str());
+    return 0;
+}
+const std::map<std::string, int (*)(const std::string &)> steps = {
+    {"save", Save},
+    {"save the name again", SaveTheNameAgain},
+    {"check the default sensitivity", CheckTheDefaultSensitivity},
+    {"save and report the failure", SaveAndReportTheFailure},
+};
+
+// In the directory args[0], with standard error going to its file "err":
+// Vorl is set up with the command line args[3]... (reading the files
+// there), the step args[1] runs with the argument args[2], and its result
+// is the status.
+TEST_CHILD_CASE(InGameChild) {
+#ifndef _WIN32
+    alarm(20); // a reader that hangs fails the test instead of the suite
+#endif
+    std::error_code failed;
+    std::filesystem::current_path(std::filesystem::u8path(args[0]), failed);
+    if (failed || freopen("err", "w", stderr) == nullptr ||
+        freopen(test_support::null_device, "w", stdout) == nullptr) {
+        return 90;
+    }
+    SetArgs(std::vector<std::string>(args.begin() + 3, args.end()));
+    SU_ApplyProfile(&game_profiles[0]);
+    SU_StartGameSetup();
+    const int status = steps.at(args[1])(args[2]);
+    fflush(stderr);
+    return status;
+}
+
+int InGame(const std::string &dir, const std::vector<std::string> &args, const std::string &step,
+           const std::string &step_arg = "") {
+    std::vector<std::string> child_args = {dir, step, step_arg};
+    child_args.insert(child_args.end(), args.begin(), args.end());
+    return RunChildCase("InGameChild", child_args);
 }
 
 std::string ValueOf(const std::string &file, const std::string &name) {
@@ -80,17 +128,11 @@ TEST(ConfigStrings, AreWrittenSoThatTheyReadBackAsThemselves) {
         test_support::ScopedEnv user("USER", c.value.c_str());
         // The first save writes the default name; the second start reads it
         // back and saves again, which must change nothing.
-        ASSERT_EQ(InGame(dir.path(), {"prog"}, [] { return M_SaveConfiguration() ? 0 : 1; }), 0);
+        ASSERT_EQ(InGame(dir.path(), {"prog"}, "save"), 0);
         const std::string first = ReadFile(dir / "quillane-vorl.cfg");
         EXPECT_EQ(ValueOf(dir / "quillane-vorl.cfg", "player_name"), "\"" + c.written + "\"");
         EXPECT_EQ(ValueOf(dir / "quillane-vorl.cfg", "snd_musiccmd"), "\"\"");
-        ASSERT_EQ(InGame(dir.path(), {"prog"},
-                         [&] {
-                             if (strcmp(player_name, c.written.c_str()) != 0)
-                                 return 2;
-                             return M_SaveConfiguration() ? 0 : 1;
-                         }),
-                  0);
+        ASSERT_EQ(InGame(dir.path(), {"prog"}, "save the name again", c.written), 0);
         EXPECT_EQ(ReadFile(dir / "quillane-vorl.cfg"), first);
     }
 }
@@ -162,12 +204,16 @@ TEST(ConfigPaths, PathsThatAreNoFilesAreReadAsMissing) {
         std::function<std::string(const TempDir &)> make;
     };
     const std::vector<Case> cases = {
+#ifdef _WIN32
+        {"a device", [](const TempDir &) { return std::string("NUL"); }},
+#else
         {"a pipe",
          [](const TempDir &d) {
              mkfifo((d / "pipe").c_str(), 0600);
              return d / "pipe";
          }},
         {"an endless device", [](const TempDir &) { return std::string("/dev/zero"); }},
+#endif
         {"a directory",
          [](const TempDir &d) {
              std::filesystem::create_directory(d / "dir");
@@ -178,11 +224,35 @@ TEST(ConfigPaths, PathsThatAreNoFilesAreReadAsMissing) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         const std::string path = c.make(dir);
-        ASSERT_EQ(InGame(dir.path(), {"prog", "-config", path},
-                         [] { return mouse_sensitivity == 5 ? 0 : 1; }),
-                  0);
+        ASSERT_EQ(InGame(dir.path(), {"prog", "-config", path}, "check the default sensitivity"), 0);
         EXPECT_EQ(ReadFile(dir / "err"), "Not reading " + path + ": not a regular file\n");
     }
+}
+
+#ifdef _WIN32
+// A file marked read-only is not saved, and the save says why, naming it;
+// the mark stays. The other file is still written.
+TEST(ConfigPaths, AReadOnlyFileIsLeftAloneAndReported) {
+    TempDir dir;
+    WriteFile(dir / "default.cfg", "mouse_sensitivity 7\n");
+    const std::wstring file = P_Utf8ToWide(dir / "default.cfg");
+    ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(InGame(dir.path(), {"prog"}, "save and report the failure"), 0);
+    EXPECT_EQ(ReadFile(dir / "err"), "Not saving default.cfg: the file is marked read-only\n"
+                                     "[default.cfg: the file is marked read-only]");
+    EXPECT_EQ(ReadFile(dir / "default.cfg"), "mouse_sensitivity 7\n");
+    EXPECT_NE(GetFileAttributesW(file.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+    EXPECT_NE(ReadFile(dir / "quillane-vorl.cfg").find("player_name"), std::string::npos);
+    SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+#else
+// Resetting the user, which this case needs, is POSIX's.
+TEST_CHILD_CASE(SaveAsAnotherUser) {
+    if (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
+        setresuid(65534, 65534, 65534) != 0) {
+        return 91;
+    }
+    return InGame(args[0], {"prog"}, "save and report the failure");
 }
 
 // A file this user may not write is left alone with a line saying so, and
@@ -196,40 +266,19 @@ TEST(ConfigPaths, AFileThisUserMayNotWriteIsLeftAloneAndReported) {
     chmod(dir.path().c_str(), 0777);
     WriteFile(dir / "default.cfg", "mouse_sensitivity 7\n");
     chmod((dir / "default.cfg").c_str(), 0600); // root's, not even readable
-    int status = RunInChild([&] {
-        if (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
-            setresuid(65534, 65534, 65534) != 0) {
-            _exit(91);
-        }
-        _exit(InGame(dir.path(), {"prog"}, [] {
-            std::string failure;
-            if (M_SaveConfiguration(&failure)) {
-                return 1;
-            }
-            fprintf(stderr, "[%s]", failure.c_str());
-            return 0;
-        }));
-    });
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(RunChildCase("SaveAsAnotherUser", {dir.path()}), 0);
     EXPECT_EQ(ReadFile(dir / "err"),
               "Not saving default.cfg: Permission denied\n[default.cfg: Permission denied]");
     EXPECT_EQ(ReadFile(dir / "default.cfg"), "mouse_sensitivity 7\n");
     EXPECT_NE(ReadFile(dir / "quillane-vorl.cfg").find("player_name"), std::string::npos);
 }
+#endif
 
 TEST(ConfigPaths, AFailedSaveNamesEachFileAndTheReason) {
     TempDir dir;
     std::filesystem::create_directory(dir / "default.cfg");
     std::filesystem::create_directory(dir / "quillane-vorl.cfg");
-    ASSERT_EQ(InGame(dir.path(), {"prog"},
-                     [] {
-                         std::string failure;
-                         if (M_SaveConfiguration(&failure))
-                             return 1;
-                         fprintf(stderr, "[%s]", failure.c_str());
-                         return 0;
-                     }),
-              0);
+    ASSERT_EQ(InGame(dir.path(), {"prog"}, "save and report the failure"), 0);
     EXPECT_NE(ReadFile(dir / "err")
                   .find("[default.cfg: Is a directory\nquillane-vorl.cfg: Is a directory]"),
               std::string::npos)

@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-#include <sys/stat.h>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/stat.h>
+#endif
 
 #include "common/m_argv.h"
 #include "app/su_game.h"
@@ -19,7 +22,7 @@
 
 using test_support::Exists;
 using test_support::ReadFile;
-using test_support::RunInChild;
+using test_support::RunChildCase;
 using test_support::SetArgs;
 using test_support::TempDir;
 using test_support::WriteFile;
@@ -28,29 +31,82 @@ namespace {
 
 const std::string fixtures = std::string(QUILLANE_TEST_DATA) + "/config/";
 
+// What a test changes between the set-up and the save, by name: a child
+// process is told it by its name.
+void ChangeKeys() {
+    M_SetVariableText("key_up", "42"); // read again: still SHIFT
+    *static_cast<int *>(M_LookupVariable("key_down")->location) = '-';
+    *static_cast<int *>(M_LookupVariable("key_left")->location) = 300;
+    *static_cast<int *>(M_LookupVariable("key_right")->location) = 182;
+}
+
+void SetTextsOfBoundVariablesOnly() {
+    if (M_SetVariableText("show_talk", "1") != 0) { // an Orvene variable
+        _exit(10);
+    }
+    if (M_SetVariableText("joystick_x_axis", "0x10002") != 1) {
+        _exit(11);
+    }
+    if (M_SetVariableText("key_menu_help", "2") != 1) {
+        _exit(12);
+    }
+    if (M_SetVariableText("player_name", "Ann") != 1) {
+        _exit(13);
+    }
+}
+
+#ifndef _WIN32
+// The disk "fills up": every write beyond a few bytes fails.
+void FillTheDisk() {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {16, 16};
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+#endif
+
+const std::map<std::string, void (*)()> before_save_steps = {
+    {"", [] {}},
+    {"change keys", ChangeKeys},
+    {"set texts", SetTextsOfBoundVariablesOnly},
+#ifndef _WIN32
+    {"fill the disk", FillTheDisk},
+#endif
+};
+
+// Sets the game of profile row args[1] up in the directory args[0] (reading
+// whatever files are there) with the command line args[3]..., does the step
+// named args[2], and saves: 3 when the save reported its failure.
+TEST_CHILD_CASE(SetUpAndSaveInChild) {
+#ifndef _WIN32
+    alarm(20); // a reader that hangs fails the test instead of the suite
+#endif
+    test_support::SetEnv("USER", "tester");
+    test_support::SetEnv("USERNAME", nullptr);
+    std::error_code failed;
+    std::filesystem::current_path(std::filesystem::u8path(args[0]), failed);
+    if (failed) {
+        return 90;
+    }
+    SetArgs(std::vector<std::string>(args.begin() + 3, args.end()));
+    SU_ApplyProfile(&game_profiles[std::stoi(args[1])]);
+    SU_StartGameSetup();
+    before_save_steps.at(args[2])();
+    std::string failure;
+    if (!M_SaveConfiguration(&failure)) {
+        fprintf(stderr, "%s\n", failure.c_str());
+        return 3; // the save reported its failure
+    }
+    return 0;
+}
+
 // In a child: the game of profile row `row` is set up in `dir` (reading
-// whatever files are there), then saved.
+// whatever files are there), then saved, `before_save` naming a step of
+// before_save_steps to take first.
 int SetUpAndSave(const std::string &dir, int row, const std::vector<std::string> &args = {"prog"},
-                 const std::function<void()> &before_save = {}) {
-    return RunInChild([&] {
-        alarm(20); // a reader that hangs fails the test instead of the suite
-        setenv("USER", "tester", 1);
-        unsetenv("USERNAME");
-        if (chdir(dir.c_str()) != 0) {
-            _exit(90);
-        }
-        SetArgs(args);
-        SU_ApplyProfile(&game_profiles[row]);
-        SU_StartGameSetup();
-        if (before_save) {
-            before_save();
-        }
-        std::string failure;
-        if (!M_SaveConfiguration(&failure)) {
-            fprintf(stderr, "%s\n", failure.c_str());
-            _exit(3); // the save reported its failure
-        }
-    });
+                 const std::string &before_save = "") {
+    std::vector<std::string> child_args = {dir, std::to_string(row), before_save};
+    child_args.insert(child_args.end(), args.begin(), args.end());
+    return RunChildCase("SetUpAndSaveInChild", child_args);
 }
 
 std::string LineOf(const std::string &file, const std::string &name) {
@@ -162,14 +218,7 @@ TEST(ConfigFiles, ValuesComeBackInTheirWrittenForms) {
 TEST(ConfigFiles, ChangedKeysAreWrittenWithTheLowestScanCode) {
     TempDir dir;
     WriteFile(dir / "default.cfg", "key_up 42\nkey_down 76\nkey_left 200\nkey_right 2\n");
-    ASSERT_EQ(SetUpAndSave(dir.path(), 0, {"prog"},
-                           [] {
-                               M_SetVariableText("key_up", "42"); // read again: still SHIFT
-                               *static_cast<int *>(M_LookupVariable("key_down")->location) = '-';
-                               *static_cast<int *>(M_LookupVariable("key_left")->location) = 300;
-                               *static_cast<int *>(M_LookupVariable("key_right")->location) = 182;
-                           }),
-              0);
+    ASSERT_EQ(SetUpAndSave(dir.path(), 0, {"prog"}, "change keys"), 0);
     const std::string main = dir / "default.cfg";
     EXPECT_EQ(ValueOf(main, "key_up"), "54");
     EXPECT_EQ(ValueOf(main, "key_down"), "12");  // lowest scan code of MINUS
@@ -179,20 +228,7 @@ TEST(ConfigFiles, ChangedKeysAreWrittenWithTheLowestScanCode) {
 
 TEST(ConfigFiles, SetVariableTextStoresOnlyIntoBoundVariables) {
     TempDir dir;
-    int status = SetUpAndSave(dir.path(), 0, {"prog"}, [] {
-        if (M_SetVariableText("show_talk", "1") != 0) { // an Orvene variable
-            _exit(10);
-        }
-        if (M_SetVariableText("joystick_x_axis", "0x10002") != 1) {
-            _exit(11);
-        }
-        if (M_SetVariableText("key_menu_help", "2") != 1) {
-            _exit(12);
-        }
-        if (M_SetVariableText("player_name", "Ann") != 1) {
-            _exit(13);
-        }
-    });
+    int status = SetUpAndSave(dir.path(), 0, {"prog"}, "set texts");
     ASSERT_EQ(status, 0);
     const std::string extra = dir / "quillane-vorl.cfg";
     EXPECT_EQ(ValueOf(extra, "joystick_x_axis"), "65538");
@@ -244,19 +280,25 @@ TEST(ConfigFiles, OneFileNamedByBothOptionsKeepsBothCollections) {
     }
 }
 
+// Sets Vorl up in the directory args[0] and saves to the test run's two
+// copies there.
+TEST_CHILD_CASE(SaveToTheTestRunsCopies) {
+    test_support::SetEnv("USER", "tester");
+    std::error_code failed;
+    std::filesystem::current_path(std::filesystem::u8path(args[0]), failed);
+    if (failed) {
+        return 90;
+    }
+    SetArgs({"prog"});
+    SU_ApplyProfile(&game_profiles[0]);
+    SU_StartGameSetup();
+    return M_SaveConfigurationTo("tmp.cfg", "extratmp.cfg") ? 0 : 1;
+}
+
 TEST(ConfigFiles, SaveToOtherPathsLeavesTheGamesFilesAlone) {
     TempDir dir;
     WriteFile(dir / "default.cfg", "mouse_sensitivity 7\n");
-    ASSERT_EQ(RunInChild([&] {
-                  setenv("USER", "tester", 1);
-                  if (chdir(dir.path().c_str()) != 0)
-                      _exit(90);
-                  SetArgs({"prog"});
-                  SU_ApplyProfile(&game_profiles[0]);
-                  SU_StartGameSetup();
-                  M_SaveConfigurationTo("tmp.cfg", "extratmp.cfg");
-              }),
-              0);
+    ASSERT_EQ(RunChildCase("SaveToTheTestRunsCopies", {dir.path()}), 0);
     EXPECT_EQ(ReadFile(dir / "default.cfg"), "mouse_sensitivity 7\n");
     EXPECT_FALSE(Exists(dir / "quillane-vorl.cfg"));
     EXPECT_EQ(ValueOf(dir / "tmp.cfg", "mouse_sensitivity"), "7");
@@ -308,18 +350,15 @@ TEST(ConfigFiles, ADirectoryAsConfigurationFileIsSkipped) {
     EXPECT_EQ(ReadFile(dir / "quillane-vorl.cfg"), ReadFile(fixtures + "vorl-quillane-vorl.cfg"));
 }
 
+// A full disk, and modes and symbolic links, are made with what POSIX
+// offers (a file size limit, chmod, links any user may make); Windows has
+// no file size limit of a process.
+#ifndef _WIN32
 TEST(ConfigFiles, SavingNeverLosesTheFileThatWasThere) {
     TempDir dir;
     const std::string old_contents = "mouse_sensitivity 7\n";
     WriteFile(dir / "default.cfg", old_contents);
-    // The disk "fills up": every write beyond a few bytes fails.
-    ASSERT_EQ(SetUpAndSave(dir.path(), 0, {"prog"},
-                           [] {
-                               signal(SIGXFSZ, SIG_IGN);
-                               struct rlimit limit = {16, 16};
-                               setrlimit(RLIMIT_FSIZE, &limit);
-                           }),
-              3);
+    ASSERT_EQ(SetUpAndSave(dir.path(), 0, {"prog"}, "fill the disk"), 3);
     EXPECT_EQ(ReadFile(dir / "default.cfg"), old_contents);
     EXPECT_FALSE(Exists(dir / "quillane-vorl.cfg"));
     std::vector<std::string> left;
@@ -344,5 +383,6 @@ TEST(ConfigFiles, SavingKeepsPermissionsAndSymbolicLinks) {
     ASSERT_EQ(stat((dir / "real/main.cfg").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
+#endif
 
 } // namespace

@@ -1,25 +1,31 @@
 // The main loop's waking and painting: watched descriptors (a pipe written
 // from another thread), the periodic callback's own deadlines, and painting
-// only after input or a change.
+// only after input or a change. The watched descriptors and the real X
+// display are POSIX cases: on Windows the toolkit alone watches no object
+// (the program's wait on handles is tested in tests/platform/windows).
 #include "gd_test_support.h"
-#include "support/xvfb.h"
 
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
+#ifndef _WIN32
+#include <csignal>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "support/xvfb.h"
+#endif
 
 using gdtest::ToolkitTest;
 
 namespace {
 
+#ifndef _WIN32
 // A pipe whose read end never blocks.
 struct Pipe {
     int fds[2] = {-1, -1};
@@ -41,6 +47,8 @@ struct Pipe {
         (void)!write(fds[1], &c, 1);
     }
 };
+
+#endif
 
 // Asks the loop to end, as the window's close box does, if a test has not
 // ended it by itself within a generous time.
@@ -71,6 +79,7 @@ class Watchdog {
     std::thread thread_;
 };
 
+#ifndef _WIN32
 // The periodic callback of the wake tests: reads one byte per run.
 struct Reader {
     int fd = -1;
@@ -347,6 +356,10 @@ TEST_F(LoopTest, AClosedDescriptorIsDroppedInsteadOfEndingEveryWait) {
     }
     EXPECT_EQ(GD_GetWaitStats().descriptor_wakes, before.descriptor_wakes);
 }
+
+#else
+class LoopTest : public ToolkitTest {};
+#endif
 
 // A periodic callback that notes the clock at each run, asks for its next
 // run as the case says and ends the loop after enough runs.

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 #include <vector>
 
 namespace {
@@ -72,6 +74,10 @@ TEST_F(NullBackend, ReplaysQueuedInputInOrder) {
     EXPECT_EQ(gd_null_backend.next_event(&e), 0);
 }
 
+#ifndef _WIN32
+// The watched object is a pipe. On Windows the toolkit alone watches no
+// object (its fallback wait only sleeps); the program's wait on handles,
+// which it hands the toolkit, is tested in tests/platform/windows.
 TEST_F(NullBackend, TheWaitEndsForQueuedInputWatchedObjectsOrItsTimeOut) {
     int p[2];
     ASSERT_EQ(pipe(p), 0);
@@ -97,6 +103,7 @@ TEST_F(NullBackend, TheWaitEndsForQueuedInputWatchedObjectsOrItsTimeOut) {
     EXPECT_EQ(gd_null_backend.wait(&watched, 1, 10), GD_WAIT_WATCHED);
     EXPECT_EQ(watched.ready, -1) << "a closed object is reported, not waited on";
 }
+#endif
 
 TEST_F(NullBackend, RemembersWhatTheLayersAboveSet) {
     gd_null_backend.set_title("Vorl setup");

@@ -45,9 +45,12 @@ TEST(BackendChoice, SdlUnlessAnotherIsNamed) {
     EXPECT_STREQ(gd_sdl_backend.name, "sdl");
 }
 
+#if !defined(_WIN32)
 // The terminal back end lives in a library above the toolkit's: the choice
 // takes it only once a program has offered it, and then as the one asked
-// for (the null back end stands in for it here).
+// for (the null back end stands in for it here). The Windows build has no
+// terminal back end and always chooses the window
+// (windows/gd_select_windows_test.cpp).
 TEST(BackendChoice, TheTerminalOnlyOnceOffered) {
     BackendVariable set("terminal");
     EXPECT_EQ(GD_SelectBackend(), &gd_sdl_backend);
@@ -67,6 +70,7 @@ TEST(BackendChoice, TheTerminalOnlyOnceOffered) {
     EXPECT_EQ(GD_SelectBackend(), &gd_sdl_backend);
     EXPECT_FALSE(GD_IsTerminalBackend(&gd_null_backend));
 }
+#endif
 
 TEST(BackendChoice, TheStartUsesTheBackEndItWasGiven) {
     BackendVariable set("sdl");

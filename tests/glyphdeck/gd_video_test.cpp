@@ -303,7 +303,9 @@ TEST(ScreenDumpTest, EveryChangingPresentWritesTheDump) {
     EXPECT_EQ(lines[26].substr(0, 14), "CECECECECECE00");
     EXPECT_EQ(access((path + ".new").c_str(), F_OK), -1);
 
-    // A present that changes nothing writes nothing.
+    // A present that changes nothing writes nothing. (Windows removes no
+    // file that is open.)
+    in.close();
     std::remove(path.c_str());
     GD_PresentScreen();
     EXPECT_EQ(access(path.c_str(), F_OK), -1);

@@ -10,7 +10,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <poll.h>
 #include <string>
 #include <vector>
 
@@ -18,7 +17,9 @@
 #include "net/net_query.h"
 #include "net/net_resolve.h"
 #include "net/net_sdl.h"
+// Before the other helpers: its sockets header must come before windows.h.
 #include "support/private_network.h"
+#include "support/master_server.h"
 
 namespace {
 
@@ -50,11 +51,6 @@ int FakeLookup(const char *name, uint32_t *address) {
     return 1;
 }
 
-bool Readable(int fd, int timeout_ms = 0) {
-    pollfd p{fd, POLLIN, 0};
-    return poll(&p, 1, timeout_ms) > 0;
-}
-
 // A server of the test: answers queries from its n-th one on (0: never),
 // each after a delay on the test's clock, and notes when queries came.
 struct Server {
@@ -74,6 +70,9 @@ struct World {
     std::vector<std::unique_ptr<Server>> servers;
     std::function<void()> prepare; // names, environment
     std::function<int()> start;
+    // The delay each listed server answers after, where the addresses are
+    // known only once the servers are made.
+    std::map<std::string, int> pings;
 
     Server &Add(const char *host, int port, bool reuse = false) {
         servers.push_back(std::make_unique<Server>());
@@ -88,8 +87,8 @@ struct World {
             for (auto &s : servers) {
                 fds.push_back({s->listen->fd(), POLLIN, 0});
             }
-            if (poll(fds.data(), fds.size(), 200) > 0) {
-                poll(fds.data(), fds.size(), 5);
+            if (test_support::PollSockets(fds.data(), fds.size(), 200) > 0) {
+                test_support::PollSockets(fds.data(), fds.size(), 5);
             }
         }
         bool replied = false;
@@ -185,13 +184,13 @@ Outcome Drive(World &world, bool sleeping) {
             break;
         }
         if (world.Serve(TotalSends() != before, start)) {
-            Readable(NET_QuerySocket(), 2000); // let the answer arrive
+            test_support::Ready(NET_QueryWaitObject(), 2000); // let the answer arrive
         }
         if (!sleeping) {
             ++fake_now;
             continue;
         }
-        if (Readable(NET_QuerySocket())) {
+        if (test_support::Ready(NET_QueryWaitObject())) {
             continue;
         }
         const int due = NET_QueryNextDeadline();
@@ -223,7 +222,7 @@ class QueryDeadlines : public ::testing::Test {
     void TearDown() override {
         NET_SetQueryClock(nullptr);
         NET_SetNameLookupHook(nullptr);
-        unsetenv("QUILLANE_MASTER_SERVER");
+        test_support::ClearMasterServer();
     }
 };
 
@@ -241,7 +240,7 @@ Server &AddMaster(World &world, const std::vector<std::string> &entries, uint32_
         if (earlier) {
             earlier();
         }
-        setenv("QUILLANE_MASTER_SERVER", text.c_str(), 1);
+        test_support::SetMasterServer(text);
     };
     world.start = NET_StartMasterSearch;
     return master;
@@ -262,15 +261,17 @@ TEST_F(QueryDeadlines, SleepingUntilDueSendsAndListsAsTheTickingLoopDoes) {
          {}},
         {"LAN, two servers answer",
          [](World &w) {
-             for (const char *host : {"127.0.0.2", "127.0.0.3"}) {
+             for (int n : {1, 2}) {
                  Server &s = w.Add("0.0.0.0", NET_DEFAULT_PORT, true);
-                 s.reply_from = std::make_unique<UdpSocket>(host, NET_DEFAULT_PORT, true);
-                 s.reply = ServerReply(host);
-                 s.delay = host[8] == '2' ? 30 : 120;
+                 std::string shown;
+                 s.reply_from = test_support::AnswerSocket(n, &shown);
+                 s.reply = ServerReply(shown);
+                 s.delay = n == 1 ? 30 : 120;
+                 w.pings[shown] = static_cast<int>(s.delay);
              }
              w.start = NET_StartLanSearch;
          },
-         {{"127.0.0.2", 30}, {"127.0.0.3", 120}}},
+         {}},
         {"a master lists four servers: quick, answering its second query, silent, slow",
          [](World &w) {
              std::vector<std::string> entries;
@@ -322,7 +323,9 @@ TEST_F(QueryDeadlines, SleepingUntilDueSendsAndListsAsTheTickingLoopDoes) {
             // one when it arrives.
             EXPECT_EQ(sleeping.rows[i].ping + 1, ticking.rows[i].ping) << sleeping.rows[i].address;
         }
-        for (const auto &[address, delay] : c.pings) {
+        std::map<std::string, int> pings = c.pings;
+        pings.insert(world.pings.begin(), world.pings.end());
+        for (const auto &[address, delay] : pings) {
             bool listed = false;
             for (const Row &row : sleeping.rows) {
                 if (row.address == address) {
@@ -370,20 +373,19 @@ TEST_F(QueryDeadlines, AServerListedByTheMasterIsPingedExactly) {
     EXPECT_EQ(out.end, 350u); // the slow one's answer ends it
 }
 
-TEST_F(QueryDeadlines, AFinishedLookupMakesItsDescriptorReadable) {
+TEST_F(QueryDeadlines, AFinishedLookupMakesItsWaitObjectReady) {
     NET_SetNameLookupHook(nullptr); // the system's resolver, from the hosts file
     Server master;
     master.listen = std::make_unique<UdpSocket>("127.0.0.1", 0);
-    setenv("QUILLANE_MASTER_SERVER", ("localhost:" + std::to_string(master.listen->port())).c_str(),
-           1);
+    test_support::SetMasterServer("localhost:" + std::to_string(master.listen->port()));
     fake_now += 100000;
     ASSERT_EQ(NET_StartMasterSearch(), 1);
     EXPECT_EQ(NET_QueryTargetCount(), 0);
     // Nothing is due: the loop may sleep until the lookup says it is done.
     EXPECT_EQ(NET_QueryNextDeadline(), -1);
-    const int fd = NET_QueryLookupDescriptor();
-    ASSERT_GE(fd, 0);
-    ASSERT_TRUE(Readable(fd, 10000));
+    const P_WaitObject finished = NET_QueryLookupWaitObject();
+    ASSERT_NE(finished, P_NO_WAIT_OBJECT);
+    ASSERT_TRUE(test_support::Ready(finished, 10000));
     // The next poll takes the master's address and asks it at once.
     EXPECT_EQ(NET_PollQueries(AddRow, nullptr), 1);
     ASSERT_EQ(NET_QueryTargetCount(), 1);
@@ -393,7 +395,7 @@ TEST_F(QueryDeadlines, AFinishedLookupMakesItsDescriptorReadable) {
     EXPECT_TRUE(master.listen->Receive(&bytes, &from, 2000));
     EXPECT_EQ(bytes, test_support::U16(PT_MASTER_LIST_REQUEST));
     // Drained by that poll; the next deadline is the resend.
-    EXPECT_FALSE(Readable(fd));
+    EXPECT_FALSE(test_support::Ready(finished));
     EXPECT_EQ(NET_QueryNextDeadline(), 2001);
 }
 

@@ -5,10 +5,11 @@
 // background and bounded growth.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
-#include <poll.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/z_zone.h"
@@ -16,7 +17,9 @@
 #include "net/net_query.h"
 #include "net/net_resolve.h"
 #include "net/net_sdl.h"
+// Before the other helpers: its sockets header must come before windows.h.
 #include "support/private_network.h"
+#include "support/master_server.h"
 #include "support/test_support.h"
 
 namespace {
@@ -101,7 +104,7 @@ class QueryEngine : public ::testing::Test {
     void TearDown() override {
         NET_SetQueryClock(nullptr);
         NET_SetNameLookupHook(nullptr);
-        unsetenv("QUILLANE_MASTER_SERVER");
+        test_support::ClearMasterServer();
     }
 
     uint32_t TotalSends() const {
@@ -121,8 +124,8 @@ class QueryEngine : public ::testing::Test {
             for (FakeServer *s : servers_) {
                 fds.push_back({s->listen->fd(), POLLIN, 0});
             }
-            if (!fds.empty() && poll(fds.data(), fds.size(), 100) > 0) {
-                poll(fds.data(), fds.size(), 5);
+            if (!fds.empty() && test_support::PollSockets(fds.data(), fds.size(), 100) > 0) {
+                test_support::PollSockets(fds.data(), fds.size(), 5);
             }
         }
         bool replied = false;
@@ -151,8 +154,7 @@ class QueryEngine : public ::testing::Test {
 
     // Waits until the engine's socket has something to read.
     static void AwaitArrival() {
-        pollfd p{NET_QuerySocket(), POLLIN, 0};
-        poll(&p, 1, 2000);
+        test_support::Ready(NET_QueryWaitObject(), 2000);
     }
 
     // Polls, serving and moving the clock by `step` ms, until the search
@@ -175,16 +177,12 @@ class QueryEngine : public ::testing::Test {
 
     // Sends from `socket` to the engine and lets it arrive.
     static void SendToEngine(const UdpSocket &socket, const std::string &bytes) {
-        sockaddr_in local{};
-        socklen_t len = sizeof(local);
-        getsockname(NET_QuerySocket(), reinterpret_cast<sockaddr *>(&local), &len);
-        ASSERT_TRUE(socket.SendTo(Endpoint("127.0.0.1", ntohs(local.sin_port)), bytes));
+        ASSERT_TRUE(socket.SendTo(Endpoint("127.0.0.1", NET_SDL_LocalPort()), bytes));
         AwaitArrival();
     }
 
     void UseMaster(const FakeServer &master) {
-        setenv("QUILLANE_MASTER_SERVER",
-               ("127.0.0.1:" + std::to_string(master.listen->port())).c_str(), 1);
+        test_support::SetMasterServer("127.0.0.1:" + std::to_string(master.listen->port()));
     }
 
     // Starts a search through a master that takes the query but sends no
@@ -219,7 +217,7 @@ TEST_F(QueryEngine, LanSearchNobodyAnswersThreeBroadcastsThenEnds) {
     fake_now += 1000;
     EXPECT_EQ(NET_QueryNextDeadline(), 1001);
     fake_now -= 1000;
-    EXPECT_GE(NET_QuerySocket(), 0);
+    EXPECT_NE(NET_QueryWaitObject(), P_NO_WAIT_OBJECT);
     const uint32_t end = Run(10000);
     EXPECT_EQ(listener.queries, (std::vector<uint32_t>{start_, start_ + 2001, start_ + 4002}));
     EXPECT_EQ(end, start_ + 6003);
@@ -233,12 +231,13 @@ TEST_F(QueryEngine, LanSearchListsEachServerOnceWithItsPing) {
     // Two servers share the port; each answers from an address of its own.
     FakeServer first("0.0.0.0", NET_DEFAULT_PORT, true);
     FakeServer second("0.0.0.0", NET_DEFAULT_PORT, true);
-    UdpSocket first_out("127.0.0.2", NET_DEFAULT_PORT, true);
-    UdpSocket second_out("127.0.0.3", NET_DEFAULT_PORT, true);
-    first.reply_from = &first_out;
+    std::string first_shown, second_shown;
+    const auto first_out = test_support::AnswerSocket(1, &first_shown);
+    const auto second_out = test_support::AnswerSocket(2, &second_shown);
+    first.reply_from = first_out.get();
     first.reply = ServerReply("first server", 0, 2, 8, 2, 0);
     first.delay = 30;
-    second.reply_from = &second_out;
+    second.reply_from = second_out.get();
     second.reply = ServerReply("second server", 1, 0, 4, 1, 6);
     second.delay = 120;
     servers_ = {&first, &second};
@@ -247,13 +246,13 @@ TEST_F(QueryEngine, LanSearchListsEachServerOnceWithItsPing) {
     EXPECT_EQ(Run(10000), start_ + 6003);
     EXPECT_EQ(first.queries.size(), 3u);
     ASSERT_EQ(rows_.size(), 2u);
-    EXPECT_EQ(rows_[0].address, "127.0.0.2");
+    EXPECT_EQ(rows_[0].address, first_shown);
     // Answers are taken at the poll after they were sent: 1 ms later.
     EXPECT_EQ(rows_[0].ping, 31);
     EXPECT_EQ(rows_[0].description, "first server");
     EXPECT_EQ(rows_[0].players, 2);
     EXPECT_EQ(rows_[0].limit, 8);
-    EXPECT_EQ(rows_[1].address, "127.0.0.3");
+    EXPECT_EQ(rows_[1].address, second_shown);
     EXPECT_EQ(rows_[1].ping, 121);
     EXPECT_EQ(rows_[1].description, "second server");
     EXPECT_EQ(rows_[1].game_running, 1);
@@ -267,11 +266,12 @@ TEST_F(QueryEngine, MasterListsAreTaken) {
         std::vector<std::string> entries; // "A" and "B" stand for the two servers
         std::vector<std::string> rows;
     };
-    FakeServer a("127.0.0.2", 0), b("127.0.0.3", 0);
+    const std::string host_a = test_support::PeerHost(1), host_b = test_support::PeerHost(2);
+    FakeServer a(host_a.c_str(), 0), b(host_b.c_str(), 0);
     a.reply = ServerReply("server a");
     b.reply = ServerReply("server b");
-    const std::string at_a = "127.0.0.2:" + std::to_string(a.listen->port());
-    const std::string at_b = "127.0.0.3:" + std::to_string(b.listen->port());
+    const std::string at_a = a.listen->Shown(host_a);
+    const std::string at_b = b.listen->Shown(host_b);
     const std::vector<Case> cases = {
         {"empty", {}, {}},
         {"two servers", {"A", "B"}, {at_a, at_b}},
@@ -285,7 +285,7 @@ TEST_F(QueryEngine, MasterListsAreTaken) {
     fake_names["nowhere.test"] = {3, false, ""};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        fake_names["name-of-b.test"] = {20, true, "127.0.0.3"};
+        fake_names["name-of-b.test"] = {20, true, host_b};
         FakeServer master("127.0.0.1", 0);
         std::vector<std::string> entries;
         for (std::string e : c.entries) {
@@ -339,7 +339,7 @@ TEST_F(QueryEngine, RealResolverTakesNamesFromTheHostsFile) {
         if (Serve(TotalSends() != before)) {
             AwaitArrival();
         }
-        usleep(1000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
         ++fake_now;
     }
     ASSERT_EQ(rows_.size(), 1u);
@@ -347,11 +347,11 @@ TEST_F(QueryEngine, RealResolverTakesNamesFromTheHostsFile) {
 }
 
 TEST_F(QueryEngine, SilentTargetsAreAskedThreeTimesThenGivenUpAndLateAnswersCount) {
-    FakeServer silent("127.0.0.2", 0);
+    FakeServer silent(test_support::PeerHost(1).c_str(), 0);
     silent.answers = false;
     silent.reply = ServerReply("late");
     FakeServer master("127.0.0.1", 0);
-    master.reply = MasterList({"127.0.0.2:" + std::to_string(silent.listen->port())});
+    master.reply = MasterList({silent.listen->Shown(test_support::PeerHost(1))});
     UseMaster(master);
     servers_ = {&master, &silent};
     ASSERT_EQ(NET_StartMasterSearch(), 1);
@@ -397,7 +397,7 @@ TEST_F(QueryEngine, UnresolvableMasterEndsTheSearchWithAWarning) {
         {"255.255.255.255:2342", 0}, {":2342", 0},
     };
     for (const Case &c : cases) {
-        setenv("QUILLANE_MASTER_SERVER", c.address.c_str(), 1);
+        test_support::SetMasterServer(c.address);
         testing::internal::CaptureStderr();
         EXPECT_EQ(NET_StartMasterSearch(), c.started) << c.address;
         EXPECT_NE(Run(1000), 0u) << c.address;
@@ -408,11 +408,11 @@ TEST_F(QueryEngine, UnresolvableMasterEndsTheSearchWithAWarning) {
 }
 
 TEST_F(QueryEngine, OnlyAnswersToQueriesAreTaken) {
-    FakeServer a("127.0.0.2", 0), b("127.0.0.3", 0);
+    FakeServer a(test_support::PeerHost(1).c_str(), 0), b(test_support::PeerHost(2).c_str(), 0);
     a.answers = b.answers = false;
     FakeServer master("127.0.0.1", 0);
-    master.reply = MasterList({"127.0.0.2:" + std::to_string(a.listen->port()),
-                               "127.0.0.3:" + std::to_string(b.listen->port())});
+    master.reply = MasterList(
+        {a.listen->Shown(test_support::PeerHost(1)), b.listen->Shown(test_support::PeerHost(2))});
     UseMaster(master);
     servers_ = {&master, &a, &b};
     ASSERT_EQ(NET_StartMasterSearch(), 1);
@@ -421,7 +421,7 @@ TEST_F(QueryEngine, OnlyAnswersToQueriesAreTaken) {
         ASSERT_EQ(Run(1), 0u);
     }
     ASSERT_EQ(NET_QueryTargetAt(2)->status, STATUS_WAITING_TO_SEND);
-    UdpSocket stranger("127.0.0.9");
+    UdpSocket stranger(test_support::PeerHost(8).c_str());
     const std::vector<std::pair<const UdpSocket *, std::string>> dropped = {
         {b.listen.get(), ServerReply("never asked")},      // not sent to yet
         {master.listen.get(), ServerReply("from master")}, // type 14 from the master
@@ -439,10 +439,10 @@ TEST_F(QueryEngine, OnlyAnswersToQueriesAreTaken) {
 }
 
 TEST_F(QueryEngine, MalformedRepliesAreDropped) {
-    FakeServer a("127.0.0.2", 0);
+    FakeServer a(test_support::PeerHost(1).c_str(), 0);
     a.answers = false;
     FakeServer master("127.0.0.1", 0);
-    master.reply = MasterList({"127.0.0.2:" + std::to_string(a.listen->port())});
+    master.reply = MasterList({a.listen->Shown(test_support::PeerHost(1))});
     UseMaster(master);
     servers_ = {&master, &a};
     ASSERT_EQ(NET_StartMasterSearch(), 1);
@@ -615,16 +615,13 @@ TEST_F(QueryEngine, APollTakesTheWaitingDatagramsUpToItsBound) {
     ASSERT_EQ(NET_StartLanSearch(), 1);
     ASSERT_EQ(Run(1), 0u); // the broadcast went out
     const int count = QUERY_RECEIVE_BATCH + 44;
-    sockaddr_in local{};
-    socklen_t len = sizeof(local);
-    getsockname(NET_QuerySocket(), reinterpret_cast<sockaddr *>(&local), &len);
     std::vector<std::unique_ptr<UdpSocket>> senders;
     for (int i = 0; i < count; ++i) {
         senders.push_back(std::make_unique<UdpSocket>("127.0.0.8"));
-        ASSERT_TRUE(senders.back()->SendTo(Endpoint("127.0.0.1", ntohs(local.sin_port)),
+        ASSERT_TRUE(senders.back()->SendTo(Endpoint("127.0.0.1", NET_SDL_LocalPort()),
                                            ServerReply("burst")));
     }
-    usleep(50000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     // Each answer is timed as it is read: the clock moves between polls.
     fake_now += 7;
     const int first_ping = static_cast<int>(fake_now - start_);
@@ -666,7 +663,7 @@ TEST_F(QueryEngine, ASearchGivesBackTheAddressesOfTheOneBefore) {
 
 TEST_F(QueryEngine, NamesWaitForTheirTurnAndTakeNoPlaceInTheList) {
     // Thousands of names that never resolve, then a server by number.
-    FakeServer server("127.0.0.2", 0);
+    FakeServer server(test_support::PeerHost(1).c_str(), 0);
     server.reply = ServerReply("behind the names");
     FakeServer master("127.0.0.1", 0);
     ASSERT_NO_FATAL_FAILURE(AskSilentMaster(master));
@@ -675,7 +672,7 @@ TEST_F(QueryEngine, NamesWaitForTheirTurnAndTakeNoPlaceInTheList) {
         entries.push_back("n" + std::to_string(i) + ".t");
         fake_names[entries.back()] = {1 << 30, false, ""};
     }
-    entries.push_back("127.0.0.2:" + std::to_string(server.listen->port()));
+    entries.push_back(server.listen->Shown(test_support::PeerHost(1)));
     SendToEngine(*master.listen, MasterList(entries));
     servers_ = {&master, &server};
     EXPECT_EQ(Run(500), 0u);

@@ -3,7 +3,9 @@
 // that are never interned, and sends that fail without ending the program.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/m_argv.h"
@@ -11,6 +13,7 @@
 #include "net/net_io.h"
 #include "net/net_packet.h"
 #include "net/net_sdl.h"
+#include "support/args.h"
 #include "support/private_network.h"
 #include "support/test_support.h"
 
@@ -30,7 +33,7 @@ using test_support::UdpSocket;
 // own).
 #define NEED_FRESH_TRANSPORT()                                                                     \
     do {                                                                                           \
-        if (NET_SDL_SocketDescriptor() >= 0)                                                       \
+        if (NET_SDL_LocalPort() != 0)                                                       \
             GTEST_SKIP() << "the transport is already set up in this process; run this test "      \
                             "alone";                                                               \
     } while (0)
@@ -43,21 +46,13 @@ int ZoneBlocks() {
     return count;
 }
 
-// The port this process's transport socket is bound to.
-int OwnPort() {
-    sockaddr_in local{};
-    socklen_t len = sizeof(local);
-    getsockname(NET_SDL_SocketDescriptor(), reinterpret_cast<sockaddr *>(&local), &len);
-    return ntohs(local.sin_port);
-}
-
 // Receives what the transport has within a generous time.
 bool ReceiveSoon(NetAddress **from, NetPacket **packet) {
     for (int i = 0; i < 5000; ++i) {
         if (NET_SDL_RecvPacket(from, packet)) {
             return true;
         }
-        usleep(1000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
 }
@@ -104,7 +99,7 @@ TEST(NetSdl, OneHostAndPortIsOneAddress) {
     UdpSocket server("127.0.0.1");
     NetAddress *known =
         NET_SDL_LookupAddress(("127.0.0.1:" + std::to_string(server.port())).c_str());
-    ASSERT_TRUE(server.SendTo(Endpoint("127.0.0.1", OwnPort()), "x"));
+    ASSERT_TRUE(server.SendTo(Endpoint("127.0.0.1", NET_SDL_LocalPort()), "x"));
     NetAddress *from = nullptr;
     NetPacket *packet = nullptr;
     ASSERT_TRUE(ReceiveSoon(&from, &packet));
@@ -122,7 +117,7 @@ TEST(NetSdl, DatagramsArriveWhole) {
         for (size_t i = 0; i < size; ++i) {
             bytes[i] = static_cast<char>(i * 7);
         }
-        ASSERT_TRUE(server.SendTo(Endpoint("127.0.0.1", OwnPort()), bytes)) << size;
+        ASSERT_TRUE(server.SendTo(Endpoint("127.0.0.1", NET_SDL_LocalPort()), bytes)) << size;
         NetAddress *from = nullptr;
         NetPacket *packet = nullptr;
         ASSERT_TRUE(ReceiveSoon(&from, &packet)) << size;
@@ -139,7 +134,7 @@ TEST(NetSdl, SendersAreNotInternedByReceiving) {
     // Warm up: one datagram through, so that lazily made state exists.
     {
         UdpSocket s("127.0.0.1");
-        s.SendTo(Endpoint("127.0.0.1", OwnPort()), "w");
+        s.SendTo(Endpoint("127.0.0.1", NET_SDL_LocalPort()), "w");
         NetAddress *from = nullptr;
         NetPacket *packet = nullptr;
         ASSERT_TRUE(ReceiveSoon(&from, &packet));
@@ -149,15 +144,17 @@ TEST(NetSdl, SendersAreNotInternedByReceiving) {
     for (int round = 0; round < 10; ++round) {
         std::vector<std::unique_ptr<UdpSocket>> senders;
         for (int i = 0; i < 50; ++i) {
-            senders.push_back(std::make_unique<UdpSocket>("127.0.0.9"));
-            senders.back()->SendTo(Endpoint("127.0.0.1", OwnPort()), "flood");
+            senders.push_back(std::make_unique<UdpSocket>(test_support::PeerHost(8).c_str()));
+            senders.back()->SendTo(Endpoint("127.0.0.1", NET_SDL_LocalPort()), "flood");
         }
         for (int i = 0; i < 50; ++i) {
             NetAddress *from = nullptr;
             NetPacket *packet = nullptr;
             ASSERT_TRUE(ReceiveSoon(&from, &packet));
             EXPECT_FALSE(NET_SDL_IsInterned(from));
-            EXPECT_EQ(std::string(NET_AddressText(from)).rfind("127.0.0.9:", 0), 0u);
+            EXPECT_EQ(std::string(NET_AddressText(from)).rfind(test_support::PeerHost(8) + ":", 0),
+                      0u)
+                << NET_AddressText(from);
             NET_PacketDestroy(packet);
         }
     }
@@ -166,70 +163,73 @@ TEST(NetSdl, SendersAreNotInternedByReceiving) {
 
 TEST(NetSdl, PortOptionChangesTheDefaultPortButNotTheText) {
     NEED_FRESH_TRANSPORT();
-    const int status = test_support::RunInChild([] {
-        static const char *args[] = {"quillane-setup", "-port", "2343", nullptr};
-        arg_count = 3;
-        arg_list = const_cast<char **>(args);
-        if (test_support::EnterNewNetwork().empty() == false) {
-            _exit(0); // nothing to check without a namespace of our own
-        }
-        NET_SDL_InitClient();
-        if (NET_SDL_Port() != 2343) {
-            _exit(1);
-        }
-        if (std::string(NET_AddressText(NET_SDL_LookupAddress("10.0.0.1"))) != "10.0.0.1:2343") {
-            _exit(2);
-        }
-        if (std::string(NET_AddressText(NET_SDL_LookupAddress("10.0.0.1:2342"))) != "10.0.0.1") {
-            _exit(3);
-        }
-    });
-    EXPECT_EQ(status, 0);
+    NEED_PRIVATE_NETWORK();
+    const test_support::Args args({"quillane-setup", "-port", "2343"});
+    ASSERT_EQ(NET_SDL_InitClient(), 1);
+    EXPECT_EQ(NET_SDL_Port(), 2343);
+    EXPECT_STREQ(NET_AddressText(NET_SDL_LookupAddress("10.0.0.1")), "10.0.0.1:2343");
+    EXPECT_STREQ(NET_AddressText(NET_SDL_LookupAddress("10.0.0.1:2342")), "10.0.0.1");
+}
+
+// Three sends that fail one way: one report on standard error, and the
+// program goes on; after a send that works, the failure is reported again.
+void ExpectReportedOnce(NetAddress *to, const char *name) {
+    NetPacket *packet = NET_PacketCreate(10);
+    NET_PacketPutU16(packet, 13);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 3; ++i) {
+        NET_SDL_SendPacket(to, packet);
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string line = "NET_SDL_SendPacket: Error transmitting packet: ";
+    EXPECT_EQ(err.find(line), 0u) << name << ": " << err;
+    EXPECT_GT(err.size(), line.size() + 1) << name << ": no reason given";
+    EXPECT_EQ(err.find(line, 1), std::string::npos) << name << ": reported twice: " << err;
+    UdpSocket listener("127.0.0.1");
+    NET_SDL_SendPacket(NET_SDL_LookupAddress(("127.0.0.1:" + std::to_string(listener.port())).c_str()),
+                       packet);
+    NET_PacketDestroy(packet);
 }
 
 TEST(NetSdl, FailedSendsAreReportedOnceAndNotFatal) {
     NEED_FRESH_TRANSPORT();
+    NEED_PRIVATE_NETWORK();
+    ASSERT_EQ(NET_SDL_InitClient(), 1);
     struct Case {
         const char *name;
-        bool broadcast_route;
-        bool broadcast;
         const char *target;
     };
+    // The namespace routes loopback and the broadcast only.
     const std::vector<Case> cases = {
-        {"port 0", true, false, "127.0.0.1:0"},
-        {"no route", false, false, "10.9.9.9"},
-        {"broadcast without a broadcast route", false, true, nullptr},
+        {"port 0", "127.0.0.1:0"},
+        {"no route", "10.9.9.9"},
+        {"port 0 again", "127.0.0.1:0"},
     };
     for (const Case &c : cases) {
-        test_support::TempDir dir;
-        const std::string err_path = dir / "err";
-        const int status = test_support::RunInChild([&] {
-            if (!freopen(err_path.c_str(), "w", stderr)) {
-                _exit(10);
-            }
-            if (!test_support::EnterNewNetwork(c.broadcast_route).empty()) {
-                _exit(0);
-            }
-            NET_SDL_InitClient();
-            NetPacket *packet = NET_PacketCreate(10);
-            NET_PacketPutU16(packet, 13);
-            NetAddress *to = c.broadcast ? &net_broadcast_addr : NET_SDL_LookupAddress(c.target);
-            for (int i = 0; i < 3; ++i) {
-                NET_SDL_SendPacket(to, packet);
-            }
-            NET_PacketDestroy(packet);
-            fprintf(stderr, "still here\n");
-        });
-        ASSERT_EQ(status, 0) << c.name;
-        const std::string err = test_support::ReadFile(err_path);
-        if (err.empty()) {
-            GTEST_SKIP() << "no private network namespace";
-        }
-        const std::string line = "NET_SDL_SendPacket: Error transmitting packet: ";
-        EXPECT_EQ(err.find(line), 0u) << c.name << ": " << err;
-        EXPECT_EQ(err.find(line, 1), std::string::npos) << c.name << ": reported twice: " << err;
-        EXPECT_NE(err.find("still here"), std::string::npos) << c.name;
+        ExpectReportedOnce(NET_SDL_LookupAddress(c.target), c.name);
     }
 }
+
+#if !defined(_WIN32)
+// Only a namespace of its own lacks the broadcast route, and a Windows
+// program cannot make one: under Wine every test program's namespace has
+// that route.
+TEST(NetSdl, ABroadcastWithoutARouteIsReportedOnceAndNotFatal) {
+    NEED_FRESH_TRANSPORT();
+    constexpr int NO_NAMESPACE = 2;
+    const int status = test_support::RunInChild([] {
+        if (!test_support::EnterNewNetwork(false).empty()) {
+            _exit(NO_NAMESPACE);
+        }
+        NET_SDL_InitClient();
+        ExpectReportedOnce(&net_broadcast_addr, "broadcast");
+        _exit(testing::Test::HasFailure() ? 1 : 0);
+    });
+    if (status == NO_NAMESPACE) {
+        GTEST_SKIP() << "no private network namespace";
+    }
+    EXPECT_EQ(status, 0);
+}
+#endif
 
 } // namespace

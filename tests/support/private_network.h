@@ -4,6 +4,16 @@
 // servers and a master server of their own, on loopback addresses.
 #pragma once
 
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#if defined(_WIN32)
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#include <windows.h>
+#else
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -12,14 +22,90 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sched.h>
-#include <string>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <vector>
+#endif
+
+#include "platform/p_wait.h"
 
 namespace test_support {
+
+#if defined(_WIN32)
+
+// A Windows program cannot make a network namespace: the test launcher
+// (tools/windows/wine-run.sh --private-network) starts it inside one, with
+// a Wine server of its own there, and says so in the environment. Empty
+// when it did, else the reason the test must be skipped.
+inline const std::string &EnterPrivateNetwork() {
+    static const std::string reason = [] {
+        const char *inside = std::getenv("QUILLANE_TEST_PRIVATE_NETWORK");
+        if (inside != nullptr && std::string(inside) == "1") {
+            return std::string();
+        }
+        return std::string("not started in a private network namespace (run it through "
+                           "tools/windows/wine-run.sh --private-network)");
+    }();
+    return reason;
+}
+
+// Whether the wait object (a socket's or the name lookups') is ready within
+// `timeout_ms` (0: at once).
+inline bool Ready(P_WaitObject object, int timeout_ms = 0) {
+    return WaitForSingleObject(object, static_cast<DWORD>(timeout_ms)) == WAIT_OBJECT_0;
+}
+
+using SocketHandle = SOCKET;
+inline constexpr SocketHandle NO_SOCKET = INVALID_SOCKET;
+inline void CloseSocket(SocketHandle s) {
+    closesocket(s);
+}
+inline int PollSockets(pollfd *fds, size_t count, int timeout_ms) {
+    return WSAPoll(fds, static_cast<ULONG>(count), timeout_ms);
+}
+// Windows Sockets, started once for the test's own sockets.
+inline void StartSockets() {
+    static const bool started = [] {
+        WSADATA data;
+        return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    }();
+    (void)started;
+}
+inline constexpr int SOCKET_FLAGS = 0;
+
+// Wine binds a UDP socket bound to a loopback address to the loopback
+// device's wildcard address instead, so that what it sends leaves from
+// 127.0.0.1 whatever loopback address it was given.
+inline bool LoopbackSendersShareAHost() {
+    static const bool wine =
+        GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    return wine;
+}
+
+#else
+
+// Whether the wait object (a socket's or the name lookups') is ready within
+// `timeout_ms` (0: at once).
+inline bool Ready(P_WaitObject object, int timeout_ms = 0) {
+    pollfd p{object, POLLIN, 0};
+    return poll(&p, 1, timeout_ms) > 0;
+}
+
+using SocketHandle = int;
+inline constexpr SocketHandle NO_SOCKET = -1;
+inline void CloseSocket(SocketHandle s) {
+    close(s);
+}
+inline int PollSockets(pollfd *fds, size_t count, int timeout_ms) {
+    return poll(fds, count, timeout_ms);
+}
+inline void StartSockets() {}
+inline constexpr int SOCKET_FLAGS = SOCK_CLOEXEC;
+
+inline bool LoopbackSendersShareAHost() {
+    return false;
+}
 
 // Brings the loopback device up and, when asked, routes 255.255.255.255
 // over it. Empty on success, else why not.
@@ -107,15 +193,26 @@ inline std::string BindHostsFile(const std::string &hosts_file) {
     return BindFile(hosts_file, "/etc/hosts");
 }
 
+#endif
+
+// The loopback host of the test's n-th peer (from 1: 127.0.0.2, 127.0.0.3,
+// ...), as its datagrams show it; where every loopback sender shows as
+// 127.0.0.1, all peers are 127.0.0.1, told apart by their ports.
+inline std::string PeerHost(int n) {
+    return LoopbackSendersShareAHost() ? "127.0.0.1" : "127.0.0." + std::to_string(n + 1);
+}
+
 // A UDP socket bound to host:port (network tests only bind loopback or,
 // inside their namespace, the wildcard address).
 class UdpSocket {
   public:
     explicit UdpSocket(const char *host = "127.0.0.1", int port = 0, bool reuse = false) {
-        fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        StartSockets();
+        fd_ = socket(AF_INET, SOCK_DGRAM | SOCKET_FLAGS, 0);
         const int on = 1;
         if (reuse) {
-            setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+            setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char *>(&on),
+                       sizeof(on));
         }
         sockaddr_in local{};
         local.sin_family = AF_INET;
@@ -126,28 +223,34 @@ class UdpSocket {
         getsockname(fd_, reinterpret_cast<sockaddr *>(&local), &len);
         port_ = ntohs(local.sin_port);
     }
-    ~UdpSocket() { close(fd_); }
+    ~UdpSocket() { CloseSocket(fd_); }
     UdpSocket(const UdpSocket &) = delete;
     UdpSocket &operator=(const UdpSocket &) = delete;
 
     bool ok() const { return ok_; }
+    // The address a peer's list shows for datagrams from this socket, bound
+    // to `host`: no port when it is 2342.
+    std::string Shown(const std::string &host) const {
+        return port_ == 2342 ? host : host + ":" + std::to_string(port_);
+    }
     int port() const { return port_; }
-    int fd() const { return fd_; }
+    SocketHandle fd() const { return fd_; }
 
     bool SendTo(const sockaddr_in &to, const std::string &bytes) const {
-        return sendto(fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr *>(&to),
-                      sizeof(to)) == static_cast<ssize_t>(bytes.size());
+        return sendto(fd_, bytes.data(), static_cast<int>(bytes.size()), 0,
+                      reinterpret_cast<const sockaddr *>(&to),
+                      sizeof(to)) == static_cast<int>(bytes.size());
     }
     // One datagram if one arrives within `timeout_ms`.
     bool Receive(std::string *bytes, sockaddr_in *from, int timeout_ms) const {
         pollfd p{fd_, POLLIN, 0};
-        if (poll(&p, 1, timeout_ms) <= 0) {
+        if (PollSockets(&p, 1, timeout_ms) <= 0) {
             return false;
         }
         std::vector<char> buffer(65536);
         socklen_t len = sizeof(*from);
-        const ssize_t got = recvfrom(fd_, buffer.data(), buffer.size(), 0,
-                                     reinterpret_cast<sockaddr *>(from), &len);
+        const auto got = recvfrom(fd_, buffer.data(), static_cast<int>(buffer.size()), 0,
+                                  reinterpret_cast<sockaddr *>(from), &len);
         if (got < 0) {
             return false;
         }
@@ -156,12 +259,25 @@ class UdpSocket {
     }
 
   private:
-    int fd_ = -1;
+    SocketHandle fd_ = NO_SOCKET;
     int port_ = 0;
     bool ok_ = false;
 };
 
+// The socket the n-th of several servers sharing the port 2342 answers
+// from: a host of its own on port 2342, so that its answers show without a
+// port; where loopback senders share a host, the first answers from 2342
+// and the others from ports of their own. With `shown`, the address a list
+// shows for it.
+inline std::unique_ptr<UdpSocket> AnswerSocket(int n, std::string *shown) {
+    const int port = LoopbackSendersShareAHost() && n > 1 ? 0 : 2342;
+    auto socket = std::make_unique<UdpSocket>(PeerHost(n).c_str(), port, true);
+    *shown = socket->Shown(PeerHost(n));
+    return socket;
+}
+
 inline sockaddr_in Endpoint(const char *host, int port) {
+    StartSockets();
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(static_cast<uint16_t>(port));

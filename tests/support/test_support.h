@@ -7,12 +7,18 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
+#ifdef _WIN32
+#include "support/windows_support.h"
+#else
+#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
+#endif
 
 namespace test_support {
 
@@ -21,12 +27,16 @@ namespace test_support {
 class TempDir {
   public:
     TempDir() {
+#ifdef _WIN32
+        path_ = MakeTempDirectory();
+#else
         std::string pattern =
             (std::filesystem::temp_directory_path() / "quillane-test-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) {
             abort();
         }
         path_ = pattern;
+#endif
     }
     ~TempDir() {
         std::error_code ignored;
@@ -56,6 +66,18 @@ inline void WriteFile(const std::string &path, const std::string &contents) {
     out << contents;
 }
 
+#ifndef _WIN32
+// Sets (or, with a null value, unsets) a variable of this process's
+// environment.
+inline void SetEnv(const char *name, const char *value) {
+    if (value != nullptr) {
+        setenv(name, value, 1);
+    } else {
+        unsetenv(name);
+    }
+}
+#endif
+
 // Sets (or, with a null value, unsets) an environment variable for the
 // lifetime of the object.
 class ScopedEnv {
@@ -64,19 +86,9 @@ class ScopedEnv {
         if (const char *old = getenv(name)) {
             old_ = old;
         }
-        if (value != nullptr) {
-            setenv(name, value, 1);
-        } else {
-            unsetenv(name);
-        }
+        SetEnv(name, value);
     }
-    ~ScopedEnv() {
-        if (old_) {
-            setenv(name_.c_str(), old_->c_str(), 1);
-        } else {
-            unsetenv(name_.c_str());
-        }
-    }
+    ~ScopedEnv() { SetEnv(name_.c_str(), old_ ? old_->c_str() : nullptr); }
     ScopedEnv(const ScopedEnv &) = delete;
     ScopedEnv &operator=(const ScopedEnv &) = delete;
 
@@ -85,10 +97,72 @@ class ScopedEnv {
     std::optional<std::string> old_;
 };
 
+// The file that takes output away unread.
+#ifdef _WIN32
+inline constexpr char null_device[] = "NUL";
+#else
+inline constexpr char null_device[] = "/dev/null";
+#endif
+
+// The status a child case or program ends with after a fatal error, which
+// exits with -1: POSIX keeps its low eight bits, Windows the whole value.
+#ifdef _WIN32
+inline constexpr int fatal_error_status = -1;
+#else
+inline constexpr int fatal_error_status = 255;
+#endif
+
 inline bool Exists(const std::string &path) {
     return std::filesystem::exists(path);
 }
 
+// Cases that a test runs in a child process of its own test program, by
+// name, with arguments: where no process can be forked (Windows), the
+// child is the test program started afresh, told which case to run. A case
+// is defined at namespace scope:
+//
+//   TEST_CHILD_CASE(SaveTheFile) { ...args[0]...; return status; }
+//
+// and run by RunChildCase("SaveTheFile", {path}), which gives the status it
+// returned (or 128 + signal, as RunInChild does; KillThisProcess gives 137).
+using ChildCaseBody = int (*)(const std::vector<std::string> &args);
+
+inline std::map<std::string, ChildCaseBody> &ChildCases() {
+    static std::map<std::string, ChildCaseBody> cases;
+    return cases;
+}
+
+struct ChildCaseRegistration {
+    ChildCaseRegistration(const char *name, ChildCaseBody body) { ChildCases()[name] = body; }
+};
+
+#define TEST_CHILD_CASE(name)                                                                     \
+    int name(const std::vector<std::string> &args);                                              \
+    const test_support::ChildCaseRegistration name##_registration(#name, name);                  \
+    int name([[maybe_unused]] const std::vector<std::string> &args)
+
+#ifndef _WIN32
+inline int RunInChild(const std::function<void()> &body);
+
+inline int RunChildCase(const std::string &name, const std::vector<std::string> &args) {
+    const ChildCaseBody body = ChildCases().at(name);
+    return RunInChild([&] {
+        const int status = body(args);
+        fflush(stdout);
+        fflush(stderr);
+        _exit(status);
+    });
+}
+
+// Ends this process at once, as a crash or a kill would: nothing is
+// flushed or cleaned up.
+[[noreturn]] inline void KillThisProcess() {
+    raise(SIGKILL);
+    _exit(137);
+}
+#endif
+
+#ifndef _WIN32
 // Runs `body` in a forked child, which ends with status 0 when the body
 // returns; gives the child's exit status (or 128 + signal). The program's
 // state is global and set up once per process, so every test that binds a
@@ -164,5 +238,6 @@ inline ProgramResult RunProgram(const std::string &program, const std::vector<st
     result.err = ReadFile(err_path);
     return result;
 }
+#endif
 
 } // namespace test_support
