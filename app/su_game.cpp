@@ -30,7 +30,6 @@ const GameProfile game_profiles[4] = {
     {"Orvene", orvene, 0x100, "orvene", "orvene.cfg", "quillane-orvene.cfg", "quillane-orvene"},
 };
 
-
 int screenblocks = 9;
 int show_messages = 1;
 int detaillevel = 0;
@@ -58,7 +57,7 @@ int CountOf(const DataFileInfo **files) {
     int count = 0;
     while (files[count] != nullptr) {
         ++count;
-}
+    }
     return count;
 }
 
@@ -73,7 +72,7 @@ void SetChatKeyDefaults() {
                                                    : tamsk_keys;
     for (int i = 0; keys[i] != '\0'; ++i) {
         key_multi_msgplayer[i] = keys[i];
-}
+    }
 }
 } // namespace
 
@@ -151,7 +150,7 @@ void SU_AttachAll() {
         SU_AttachFlightKeys();
         if (current_family == tamsk) {
             SU_AttachArtefactKeys();
-}
+        }
     } else if (current_family == orvene) {
         SU_AttachOrveneKeys();
     }

@@ -126,9 +126,10 @@ int NET_SDL_InitServer() {
 }
 
 void NET_SDL_SendPacket(NetAddress *address, NetPacket *packet) {
-    const P_Endpoint to = address == &net_broadcast_addr
-                              ? P_Endpoint{P_BROADCAST_HOST, P_NetOrder16(static_cast<uint16_t>(port))}
-                              : IpOf(address);
+    const P_Endpoint to =
+        address == &net_broadcast_addr
+            ? P_Endpoint{P_BROADCAST_HOST, P_NetOrder16(static_cast<uint16_t>(port))}
+            : IpOf(address);
     P_SocketFailure failure;
     if (udp_socket.SendTo(packet->data, packet->len, to, &failure)) {
         reported_send_error = 0;

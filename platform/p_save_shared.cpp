@@ -13,7 +13,8 @@ namespace {
 constexpr char magic[8] = {'Q', 'S', 'J', 'R', 'N', 'L', '0', '1'};
 constexpr size_t field_count = 8; // device ... path length
 constexpr size_t fixed_header = sizeof(magic) + field_count * 8;
-static_assert(P_JOURNAL_MAX_BYTES == P_JOURNAL_MAX_CONTENTS + fixed_header + P_JOURNAL_MAX_PATH + 8);
+static_assert(P_JOURNAL_MAX_BYTES ==
+              P_JOURNAL_MAX_CONTENTS + fixed_header + P_JOURNAL_MAX_PATH + 8);
 
 void PutNumber(std::string &out, unsigned long long value) {
     for (int i = 0; i < 8; ++i) {
@@ -100,7 +101,8 @@ bool P_ParseJournal(const std::string &bytes, Journal *journal) {
         fields[i] = GetNumber(bytes, sizeof(magic) + 8 * i);
     }
     const unsigned long long old_length = fields[3], path_length = fields[7];
-    if (path_length == 0 || path_length > P_JOURNAL_MAX_PATH || old_length > P_JOURNAL_MAX_CONTENTS) {
+    if (path_length == 0 || path_length > P_JOURNAL_MAX_PATH ||
+        old_length > P_JOURNAL_MAX_CONTENTS) {
         return false;
     }
     const size_t header = fixed_header + static_cast<size_t>(path_length);
@@ -127,4 +129,3 @@ bool P_ParseJournal(const std::string &bytes, Journal *journal) {
     *journal = std::move(read);
     return true;
 }
-

@@ -12,7 +12,6 @@
 
 namespace {
 
-
 int32_t fullscreen = 1;
 int32_t grab_mouse = 0;
 int32_t novert = 0;

@@ -139,8 +139,7 @@ std::wstring AbsoluteTarget(const std::wstring &path) {
 // of it is running, so every marked copy is stale.
 void RemoveLeftovers(const std::wstring &dir, const std::wstring &base) {
     WIN32_FIND_DATAW found;
-    const HANDLE listing =
-        FindFirstFileW((dir + L"." + base + copy_mark + L"*").c_str(), &found);
+    const HANDLE listing = FindFirstFileW((dir + L"." + base + copy_mark + L"*").c_str(), &found);
     if (listing == INVALID_HANDLE_VALUE) {
         return;
     }
@@ -183,9 +182,9 @@ struct Plan {
 // only be written is kept without a handle (it can only be replaced whole).
 void OpenExisting(Plan &plan, const Waiter &waiter) {
     for (;;) {
-        plan.file = WinHandle(CreateFileW(plan.target.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                          P_SHARE_ALL, nullptr, OPEN_EXISTING,
-                                          FILE_ATTRIBUTE_NORMAL, nullptr));
+        plan.file =
+            WinHandle(CreateFileW(plan.target.c_str(), GENERIC_READ | GENERIC_WRITE, P_SHARE_ALL,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (plan.file.valid()) {
             return;
         }
@@ -239,7 +238,8 @@ void Examine(Plan &plan, const std::string &path, const Waiter &waiter) {
     }
     if (plan.file.valid()) {
         if (GetFileType(plan.file.get()) != FILE_TYPE_DISK) {
-            return void(plan.result = Failed(EINVAL)); // a device or a pipe is no configuration file
+            return void(plan.result =
+                            Failed(EINVAL)); // a device or a pipe is no configuration file
         }
         if (!P_IdentityOf(plan.file.get(), &plan.info)) {
             return void(plan.result = Failed(errno));
@@ -461,8 +461,8 @@ ReplaceResult RewriteInPlace(Plan &plan, int state_fd, int state_error, const Wa
     if (plan.result) {
         return *plan.result;
     }
-    if (!plan.file.valid() || !P_IdentityOf(plan.file.get(), &now) ||
-        now.index != examined.index || now.volume != examined.volume) {
+    if (!plan.file.valid() || !P_IdentityOf(plan.file.get(), &now) || now.index != examined.index ||
+        now.volume != examined.volume) {
         return Failed(EAGAIN); // another program put a file in its place meanwhile
     }
     Journal journal;
@@ -538,7 +538,8 @@ bool P_ReadAll(int fd, std::string &out, size_t limit) {
 bool P_WriteAll(int fd, const std::string &contents) {
     size_t done = 0;
     while (done < contents.size()) {
-        const unsigned chunk = static_cast<unsigned>(std::min<size_t>(contents.size() - done, 1u << 20));
+        const unsigned chunk =
+            static_cast<unsigned>(std::min<size_t>(contents.size() - done, 1u << 20));
         const int n = _write(fd, contents.data() + done, chunk);
         if (n < 0) {
             return false;
@@ -660,7 +661,8 @@ FILE *P_OpenRegularFile(const char *path, bool *not_regular) {
         // A directory is opened as no file at all; it is said as POSIX
         // says it, where a directory opens but is no regular file.
         const DWORD attributes = GetFileAttributesW(P_Utf8ToWide(path).c_str());
-        *not_regular = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+        *not_regular =
+            attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
         return nullptr;
     }
     if (GetFileType(handle) != FILE_TYPE_DISK) {
@@ -716,7 +718,8 @@ class PrivateProtection {
         DWORD size = 0;
         GetTokenInformation(token, TokenUser, nullptr, 0, &size);
         user_.assign(size, '\0');
-        const bool ok = size > 0 && GetTokenInformation(token, TokenUser, user_.data(), size, &size);
+        const bool ok =
+            size > 0 && GetTokenInformation(token, TokenUser, user_.data(), size, &size);
         CloseHandle(token);
         if (!ok) {
             return;
@@ -724,12 +727,13 @@ class PrivateProtection {
         PSID sid = reinterpret_cast<TOKEN_USER *>(user_.data())->User.Sid;
         acl_.assign(sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + GetLengthSid(sid), '\0');
         PACL acl = reinterpret_cast<PACL>(acl_.data());
-        ready_ = InitializeAcl(acl, static_cast<DWORD>(acl_.size()), ACL_REVISION) &&
-                 AddAccessAllowedAceEx(acl, ACL_REVISION, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE,
-                                       GENERIC_ALL, sid) &&
-                 InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION) &&
-                 SetSecurityDescriptorDacl(&descriptor_, TRUE, acl, FALSE) &&
-                 SetSecurityDescriptorControl(&descriptor_, SE_DACL_PROTECTED, SE_DACL_PROTECTED);
+        ready_ =
+            InitializeAcl(acl, static_cast<DWORD>(acl_.size()), ACL_REVISION) &&
+            AddAccessAllowedAceEx(acl, ACL_REVISION, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE,
+                                  GENERIC_ALL, sid) &&
+            InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION) &&
+            SetSecurityDescriptorDacl(&descriptor_, TRUE, acl, FALSE) &&
+            SetSecurityDescriptorControl(&descriptor_, SE_DACL_PROTECTED, SE_DACL_PROTECTED);
         attributes_ = {sizeof(attributes_), &descriptor_, FALSE};
     }
     // Null when it could not be made (the object is then not made either).

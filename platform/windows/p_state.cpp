@@ -121,8 +121,8 @@ bool StateLock::TryTake(int state_fd, const std::string &name) {
     // until its last handle closes. A lock taken on a file that is no
     // longer (or no longer the one) under the name is taken again.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        WinHandle lock(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, P_SHARE_ALL,
-                                   nullptr, OPEN_ALWAYS,
+        WinHandle lock(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, P_SHARE_ALL, nullptr,
+                                   OPEN_ALWAYS,
                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
         if (!lock.valid()) {
             const DWORD error = GetLastError();
@@ -134,7 +134,7 @@ bool StateLock::TryTake(int state_fd, const std::string &name) {
                         &whole)) {
             const DWORD error = GetLastError();
             errno = error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING ? EWOULDBLOCK
-                                                                                : P_ErrnoOf(error);
+                                                                               : P_ErrnoOf(error);
             return false;
         }
         FileIdentity locked, named;

@@ -63,8 +63,8 @@ bool P_IdentityOf(HANDLE handle, FileIdentity *identity) {
         return P_FailWithLastError();
     }
     identity->volume = info.dwVolumeSerialNumber;
-    identity->index = (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) |
-                      info.nFileIndexLow;
+    identity->index =
+        (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
     identity->links = info.nNumberOfLinks;
     identity->attributes = info.dwFileAttributes;
     return true;
@@ -136,9 +136,9 @@ unsigned long long P_OwnerKey(HANDLE handle) {
 std::wstring P_PathOfHandle(HANDLE handle) {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
-        const DWORD n = GetFinalPathNameByHandleW(handle, path.data(),
-                                                  static_cast<DWORD>(path.size()),
-                                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        const DWORD n =
+            GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()),
+                                      FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
         if (n == 0) {
             return {};
         }

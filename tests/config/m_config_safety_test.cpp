@@ -224,7 +224,8 @@ TEST(ConfigPaths, PathsThatAreNoFilesAreReadAsMissing) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         const std::string path = c.make(dir);
-        ASSERT_EQ(InGame(dir.path(), {"prog", "-config", path}, "check the default sensitivity"), 0);
+        ASSERT_EQ(InGame(dir.path(), {"prog", "-config", path}, "check the default sensitivity"),
+                  0);
         EXPECT_EQ(ReadFile(dir / "err"), "Not reading " + path + ": not a regular file\n");
     }
 }

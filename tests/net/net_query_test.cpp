@@ -153,9 +153,7 @@ class QueryEngine : public ::testing::Test {
     }
 
     // Waits until the engine's socket has something to read.
-    static void AwaitArrival() {
-        test_support::Ready(NET_QueryWaitObject(), 2000);
-    }
+    static void AwaitArrival() { test_support::Ready(NET_QueryWaitObject(), 2000); }
 
     // Polls, serving and moving the clock by `step` ms, until the search
     // ends or `limit` ms have passed; gives the time it ended (0 if not).

@@ -33,7 +33,7 @@ using test_support::UdpSocket;
 // own).
 #define NEED_FRESH_TRANSPORT()                                                                     \
     do {                                                                                           \
-        if (NET_SDL_LocalPort() != 0)                                                       \
+        if (NET_SDL_LocalPort() != 0)                                                              \
             GTEST_SKIP() << "the transport is already set up in this process; run this test "      \
                             "alone";                                                               \
     } while (0)
@@ -186,8 +186,8 @@ void ExpectReportedOnce(NetAddress *to, const char *name) {
     EXPECT_GT(err.size(), line.size() + 1) << name << ": no reason given";
     EXPECT_EQ(err.find(line, 1), std::string::npos) << name << ": reported twice: " << err;
     UdpSocket listener("127.0.0.1");
-    NET_SDL_SendPacket(NET_SDL_LookupAddress(("127.0.0.1:" + std::to_string(listener.port())).c_str()),
-                       packet);
+    NET_SDL_SendPacket(
+        NET_SDL_LookupAddress(("127.0.0.1:" + std::to_string(listener.port())).c_str()), packet);
     NET_PacketDestroy(packet);
 }
 

@@ -47,12 +47,14 @@ struct Identity {
 
 Identity IdentityOf(const std::string &path) {
     Identity identity;
-    HANDLE file = CreateFileW(W(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE file =
+        CreateFileW(W(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     BY_HANDLE_FILE_INFORMATION info;
     if (file != INVALID_HANDLE_VALUE && GetFileInformationByHandle(file, &info)) {
         identity = {info.dwVolumeSerialNumber,
-                    (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
+                    (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) |
+                        info.nFileIndexLow,
                     info.nNumberOfLinks};
     }
     if (file != INVALID_HANDLE_VALUE) {
@@ -140,8 +142,8 @@ TEST(InterruptedSave, TheNextStartLeavesTheOldOrTheNewContents) {
         if (!c.linked) {
             DeleteFileW(W(place.link).c_str());
         }
-        EXPECT_EQ(RunChildCase("SaveKilledAtAStage",
-                               {place.file, new_contents, std::to_string(static_cast<int>(c.stage))}),
+        EXPECT_EQ(RunChildCase("SaveKilledAtAStage", {place.file, new_contents,
+                                                      std::to_string(static_cast<int>(c.stage))}),
                   137);
         EXPECT_EQ(Journals().size(), c.linked ? 1u : 0u);
         const std::string report = Restore(place.dir, place.file);
@@ -157,7 +159,8 @@ TEST(InterruptedSave, TheNextStartLeavesTheOldOrTheNewContents) {
         EXPECT_EQ(P_ReplaceFileContents(place.file.c_str(), new_contents).outcome,
                   ReplaceOutcome::written);
         int entries = 0;
-        for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator(place.dir.path())) {
+        for ([[maybe_unused]] const auto &entry :
+             std::filesystem::directory_iterator(place.dir.path())) {
             ++entries;
         }
         EXPECT_EQ(entries, c.linked ? 3 : 2) << "f.cfg, the link and the report alone";
@@ -167,9 +170,9 @@ TEST(InterruptedSave, TheNextStartLeavesTheOldOrTheNewContents) {
 // A restore cut short is done again at the next start.
 TEST(InterruptedSave, ARestoreCutShortIsDoneAgain) {
     Linked place;
-    RunChildCase("SaveKilledAtAStage",
-                 {place.file, new_contents,
-                  std::to_string(static_cast<int>(SaveStage::target_truncated))});
+    RunChildCase(
+        "SaveKilledAtAStage",
+        {place.file, new_contents, std::to_string(static_cast<int>(SaveStage::target_truncated))});
     EXPECT_EQ(RunChildCase("RestoreKilledAfterEmptying", {place.file}), 137);
     EXPECT_EQ(ReadFile(place.file), "");
     EXPECT_NE(Restore(place.dir, place.file).find("Restored"), std::string::npos);
@@ -258,7 +261,7 @@ void WaitForHolder(void *data) {
 TEST(Replacing, AFileHeldByAnotherProgramIsWaitedForThenRefused) {
     struct Case {
         const char *what;
-        DWORD share; // what the holder lets others do
+        DWORD share;      // what the holder lets others do
         int let_go_after; // waits; 0: never
         ReplaceOutcome outcome;
     };
@@ -288,7 +291,8 @@ TEST(Replacing, AFileHeldByAnotherProgramIsWaitedForThenRefused) {
             EXPECT_STREQ(files[0].result.why, P_FILE_IN_USE);
             EXPECT_GT(holder.waits, 1) << "the save waited before it gave up";
         }
-        EXPECT_EQ(ReadFile(file), c.outcome == ReplaceOutcome::written ? new_contents : old_contents);
+        EXPECT_EQ(ReadFile(file),
+                  c.outcome == ReplaceOutcome::written ? new_contents : old_contents);
     }
 }
 
@@ -339,9 +343,8 @@ std::string AccessListOf(const std::string &path) {
     }
     char *text = nullptr;
     std::string result = "<none>";
-    if (ConvertSecurityDescriptorToStringSecurityDescriptorA(descriptor, SDDL_REVISION_1,
-                                                             DACL_SECURITY_INFORMATION, &text,
-                                                             nullptr)) {
+    if (ConvertSecurityDescriptorToStringSecurityDescriptorA(
+            descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text, nullptr)) {
         result = text;
         LocalFree(text);
     }
@@ -393,8 +396,9 @@ TEST(Replacing, RefusalsAndFailures) {
          ENOENT},
         {"a device", "NUL", ReplaceOutcome::failed, EINVAL},
         {"a new file", dir / "new.cfg", ReplaceOutcome::written, 0},
-        {"a name with letters of other scripts", dir / "\xc3\xa9t\xc3\xa9 \xd0\xb8\xd0\xb3\xd1\x80\xd0\xb0.cfg",
-         ReplaceOutcome::written, 0},
+        {"a name with letters of other scripts",
+         dir / "\xc3\xa9t\xc3\xa9 \xd0\xb8\xd0\xb3\xd1\x80\xd0\xb0.cfg", ReplaceOutcome::written,
+         0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -509,8 +513,8 @@ TEST(PlantedJournal, IsNeverApplied) {
         {"another volume", [](Journal &journal, std::string &) { journal.device += 1; }, false},
         {"another owner of the file", [](Journal &journal, std::string &) { journal.owner += 1; },
          false},
-        {"a name that is not its file's", [](Journal &, std::string &name) { name = "journal-1-2"; },
-         false},
+        {"a name that is not its file's",
+         [](Journal &, std::string &name) { name = "journal-1-2"; }, false},
         {"a name that is no journal's", [](Journal &, std::string &name) { name += "-x"; }, false},
     };
     for (const Case &c : cases) {

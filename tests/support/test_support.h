@@ -47,8 +47,12 @@ class TempDir {
     TempDir(const TempDir &) = delete;
     TempDir &operator=(const TempDir &) = delete;
 
-    const std::string &path() const { return path_; }
-    std::string operator/(const std::string &name) const { return path_ + "/" + name; }
+    const std::string &path() const {
+        return path_;
+    }
+    std::string operator/(const std::string &name) const {
+        return path_ + "/" + name;
+    }
 
   private:
     std::string path_;
@@ -136,9 +140,9 @@ struct ChildCaseRegistration {
     ChildCaseRegistration(const char *name, ChildCaseBody body) { ChildCases()[name] = body; }
 };
 
-#define TEST_CHILD_CASE(name)                                                                     \
-    int name(const std::vector<std::string> &args);                                              \
-    const test_support::ChildCaseRegistration name##_registration(#name, name);                  \
+#define TEST_CHILD_CASE(name)                                                                      \
+    int name(const std::vector<std::string> &args);                                                \
+    const test_support::ChildCaseRegistration name##_registration(#name, name);                    \
     int name([[maybe_unused]] const std::vector<std::string> &args)
 
 #ifndef _WIN32
