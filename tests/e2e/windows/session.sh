@@ -20,10 +20,32 @@ xvfb= running= window=
 
 ws_cleanup() {
   [ -z "$running" ] || kill "$running" 2>/dev/null || true
-  wineserver -k 2>/dev/null || true
+  # The server of the test's own prefix only; the shared one's lingers.
+  [ -z "$own_prefix" ] || wineserver -k 2>/dev/null || true
   wineserver -w 2>/dev/null || true
   [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
   rm -rf "$dir"
+}
+own_prefix=
+
+# A Wine prefix of the test's own, for a test that changes its registry:
+# the shared one's files linked, its registry files copied (Wine rewrites
+# them), made in a moment and removed at the end. Called before ws_xserver.
+ws_own_prefix() {
+  shared=$WINEPREFIX
+  "$wine_run" --prepare "$(dirname "$shared")" 2>/dev/null || true
+  own_prefix="$dir/prefix"
+  WINEPREFIX=$own_prefix
+  cp -al "$shared/." "$WINEPREFIX/"
+  for reg in "$shared"/*.reg; do
+    cp --remove-destination "$reg" "$WINEPREFIX/"
+  done
+  { wineserver -p5 && wine cmd /c exit; } </dev/null >/dev/null 2>&1
+}
+
+# Adds a value to the registry of the test's prefix, as `reg add` takes it.
+ws_reg_add() {
+  wine reg add "$@" /f >/dev/null 2>&1 || fail "reg add $*"
 }
 trap ws_cleanup EXIT
 
