@@ -14,9 +14,16 @@ export WINEPREFIX WINEDEBUG=-all
 dir=$(mktemp -d "$(dirname "$program")/e2e-XXXXXX")
 bin="$dir/bin" work="$dir/work" record="$dir/record" screen="$dir/screen"
 mkdir -p "$bin" "$work" "$record"
-cp "$program" "$bin/quillane-vorl-setup.exe"
 cp "$standin" "$bin/quillane-vorl.exe"
 xvfb= running= window=
+
+# The program's copy in the session's folder, named NAME.exe: its name
+# chooses the game (quillane-setup offers those installed).
+ws_program() {
+  name=$1
+  cp "$program" "$bin/$name.exe"
+}
+ws_program quillane-vorl-setup
 
 ws_cleanup() {
   [ -z "$running" ] || kill "$running" 2>/dev/null || true
@@ -83,7 +90,7 @@ ws_start() {
   (cd "${ws_cwd:-$work}" &&
     QUILLANE_STANDIN_RECORD=$(windows "$record") QUILLANE_STANDIN_STATUS=${QUILLANE_STANDIN_STATUS:-0} \
     GLYPHDECK_SCREEN_DUMP=$(windows "$screen") SDL_VIDEODRIVER=windib LANG=C.UTF-8 \
-    exec "$wine_run" "$bin/quillane-vorl-setup.exe" -nogui "$@") >"$dir/output" 2>&1 &
+    exec "$wine_run" "$bin/$name.exe" -nogui "$@") >"$dir/output" 2>&1 &
   running=$!
 }
 
@@ -114,7 +121,7 @@ ws_wait_for() {
 ws_keys() {
   if [ -z "$window" ]; then
     for _ in $(seq 100); do
-      window=$(xdotool search --onlyvisible --classname 'quillane-vorl-setup' 2>/dev/null | tail -1) || true
+      window=$(xdotool search --onlyvisible --classname "$name" 2>/dev/null | tail -1) || true
       [ -n "$window" ] && break
       sleep 0.1
     done
