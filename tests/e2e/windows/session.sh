@@ -67,10 +67,11 @@ fail() {
 windows() { printf 'Z:%s' "$1" | tr / '\\'; }
 
 # The X server, one for the whole driver; -noreset, since SDL opens the
-# display more than once and a reset between refuses it.
+# display more than once and a reset between refuses it. The argument:
+# the screen's size and depth (WxHxD).
 ws_xserver() {
   wineserver -w 2>/dev/null || true
-  Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -noreset -screen 0 "${1:-1024x768x24}" -nolisten tcp 3>"$dir/display" >/dev/null 2>&1 &
   xvfb=$!
   for _ in $(seq 100); do
     [ -s "$dir/display" ] && break
