@@ -19,9 +19,10 @@ ws_keys Down Down Return
 ws_wait_for "Keyboard configuration"
 # The X key code pressed, what the row then shows, the scan code saved:
 # plus at the US "]" place, minus at the US "/" place, Z at the US "Y"
-# place. (Under Wine the keys that print letters beyond ASCII, sharp s and
-# o with diaeresis, are still refused: SDL's Windows driver gives them no
-# key symbol.)
+# place. (Under Wine the keys that print letters beyond ASCII, sharp s at
+# the US "-" place and o with diaeresis at the US ";" place, are refused
+# with "That key cannot be bound.", where on Linux they are taken: not yet
+# known whether from Wine's scan codes or from the program.)
 for case in '35:+:27' '61:MINUS:53' '29:Z:21'; do
   IFS=: read -r code shown saved <<EOF2
 $case
