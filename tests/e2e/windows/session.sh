@@ -40,7 +40,12 @@ own_prefix=
 # them), made in a moment and removed at the end. Called before ws_xserver.
 ws_own_prefix() {
   shared=$WINEPREFIX
-  "$wine_run" --prepare "$(dirname "$shared")" 2>/dev/null || true
+  # Made by the Windows run before its tests; made here only when a driver
+  # runs alone, never inside a private network (its server would stay there).
+  if [ ! -f "$shared/.quillane-ready" ]; then
+    [ -z "${QUILLANE_E2E_PRIVATE_NETWORK:-}" ] || fail "no Wine prefix $shared made"
+    "$wine_run" --prepare "$(dirname "$shared")"
+  fi
   own_prefix="$dir/prefix"
   WINEPREFIX=$own_prefix
   cp -al "$shared/." "$WINEPREFIX/"
