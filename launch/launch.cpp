@@ -103,16 +103,6 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// One argument of a line as the game reads it: its text where the game's
-// character set spells it, else the form of the path it names that the game
-// can open (a short form on Windows).
-std::optional<std::string> GameArgument(const std::string &argument) {
-    if (std::optional<std::string> text = P_TextForGame(argument)) {
-        return text;
-    }
-    return P_PathForGame(argument);
-}
-
 // The line in the text the game reads (the ANSI code page on Windows), split
 // as the game splits it: blanks between arguments, and double quotes around
 // one that holds blanks, kept as they are. Empty when an argument has no
@@ -135,7 +125,9 @@ std::optional<std::string> GameLine(const std::string &line, std::string *unread
             ++end;
         }
         const std::string argument = line.substr(start, end - start);
-        const std::optional<std::string> converted = GameArgument(argument);
+        // An argument the game's character set cannot spell is taken as a
+        // path, which the game may be given in another form.
+        const std::optional<std::string> converted = P_PathForGame(argument);
         if (!converted) {
             *unreadable = argument;
             return std::nullopt;
@@ -194,7 +186,7 @@ void EX_AddArg(LaunchRequest *request, const char *format, ...) {
         }
         return;
     }
-    *for_game += '\n';
+    *for_game += TEXT_LINE_END;
     fwrite(for_game->data(), 1, for_game->size(), request->file);
 }
 

@@ -35,7 +35,8 @@ void EX_ShowResponseFileRefused(const char *title);
 // Creates the response file "quillane.rsp" in the temporary directory;
 // ends the process with status -1 if it cannot be created.
 LaunchRequest *EX_NewLaunch();
-// Writes one formatted line, in the text the game reads (P_TextForGame, the
+// Writes one formatted line (ended as the system ends text lines: a carriage
+// return and a line feed on Windows), in the text the game reads (P_TextForGame, the
 // ANSI code page on Windows); an argument on it that the game's character
 // set cannot spell is taken as a path and given in the form the game can
 // open (P_PathForGame: its short form on Windows). A line that would hold a

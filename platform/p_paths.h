@@ -11,6 +11,9 @@ inline constexpr const char *PATH_SEPARATOR_TEXT = "\\";
 inline constexpr const char *EXE_SUFFIX = ".exe";
 // Whether file names that differ only in case name the same file.
 inline constexpr bool FILE_NAMES_IGNORE_CASE = true;
+// Ends each line of a text file that other programs read (a game's
+// response file).
+inline constexpr const char *TEXT_LINE_END = "\r\n";
 #else
 // Separates the directories and the file name of a path.
 inline constexpr char PATH_SEPARATOR = '/';
@@ -20,4 +23,7 @@ inline constexpr const char *PATH_SEPARATOR_TEXT = "/";
 inline constexpr const char *EXE_SUFFIX = "";
 // Whether file names that differ only in case name the same file.
 inline constexpr bool FILE_NAMES_IGNORE_CASE = false;
+// Ends each line of a text file that other programs read (a game's
+// response file).
+inline constexpr const char *TEXT_LINE_END = "\n";
 #endif

@@ -39,10 +39,10 @@ ProgramFile P_CheckProgramFile(const std::string &path);
 // in double quotes, and the program inherits the three standard handles and
 // no other. The status is read once, after the program has ended, so that a
 // status of 259 (which the system also uses for "still running") is given as
-// it is. The thread's window messages are handled meanwhile, its keyboard and
-// mouse input dropped, so that a window left open (the test run's) goes on
-// answering the system. Ctrl+C or Ctrl+Break at the console the setup tool
-// was started from does not end it at once: it becomes the ending signal
+// it is. The thread's window messages are handled meanwhile, the keys and
+// mouse buttons pressed at its windows dropped (their releases go through),
+// so that a window left open (the test run's) goes on answering the system. Ctrl+C or Ctrl+Break at
+// the console the setup tool was started from does not end it at once: it becomes the ending signal
 // (P_EndingSignal), and the wait goes on until the program, a window program
 // the console does not reach, has ended. (The console's closing ends the
 // setup tool whatever it does: the system decides so.)

@@ -39,13 +39,43 @@ std::wstring WideFromAnsi(const std::string &text) {
     return wide;
 }
 
-// Keyboard and mouse input, in the window or on its frame: dropped while the
-// game runs, so that nothing typed for the game reaches the setup tool's
-// window afterwards (nor moves or closes it meanwhile).
-bool IsInput(UINT message) {
-    return (message >= WM_KEYFIRST && message <= WM_KEYLAST) ||
-           (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) ||
-           (message >= WM_NCMOUSEMOVE && message <= WM_NCXBUTTONDBLCLK) || message == WM_INPUT;
+// Keys pressed and mouse buttons pressed, in the window or on its frame
+// (and the characters and wheel turns they make): dropped while the game
+// runs, so that nothing typed for the game reaches the setup tool's window
+// afterwards (nor moves or closes it meanwhile). Releases go through: a key
+// held when the game started would otherwise stay held for the window, and
+// repeat.
+bool IsPress(UINT message) {
+    switch (message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_CHAR:
+    case WM_SYSCHAR:
+    case WM_DEADCHAR:
+    case WM_SYSDEADCHAR:
+    case WM_UNICHAR:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK:
+    case WM_XBUTTONDOWN:
+    case WM_XBUTTONDBLCLK:
+    case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL:
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK:
+    case WM_NCRBUTTONDOWN:
+    case WM_NCRBUTTONDBLCLK:
+    case WM_NCMBUTTONDOWN:
+    case WM_NCMBUTTONDBLCLK:
+    case WM_NCXBUTTONDOWN:
+    case WM_NCXBUTTONDBLCLK:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // Handles the messages waiting in the thread's queue. A request to quit is
@@ -56,7 +86,7 @@ void HandleMessages(bool *quit, WPARAM *quit_code) {
         if (message.message == WM_QUIT) {
             *quit = true;
             *quit_code = message.wParam;
-        } else if (!IsInput(message.message)) {
+        } else if (!IsPress(message.message)) {
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }

@@ -53,20 +53,20 @@ void MakeDirectories(const std::string &path) {
 }
 
 // A window of the helper's own, standing for the setup tool's window that
-// the test run leaves open: it counts the keyboard and mouse input it gets.
-int input_seen = 0;
+// the test run leaves open: it counts the keys and buttons pressed at it.
+int presses_seen = 0;
 
-LRESULT CALLBACK CountInput(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    if ((message >= WM_KEYFIRST && message <= WM_KEYLAST) ||
-        (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST)) {
-        ++input_seen;
+LRESULT CALLBACK CountPresses(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN || message == WM_CHAR ||
+        message == WM_LBUTTONDOWN) {
+        ++presses_seen;
     }
     return DefWindowProcW(window, message, wparam, lparam);
 }
 
 HWND MakeWindow() {
     WNDCLASSW window_class{};
-    window_class.lpfnWndProc = CountInput;
+    window_class.lpfnWndProc = CountPresses;
     window_class.hInstance = GetModuleHandleW(nullptr);
     window_class.lpszClassName = L"QuillaneLaunchTest";
     RegisterClassW(&window_class);
@@ -130,7 +130,7 @@ TEST_CHILD_CASE(LaunchTheStandIn) {
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
             DispatchMessageW(&message);
         }
-        printf("window input %d\n", input_seen);
+        printf("window presses %d\n", presses_seen);
     }
     return 0;
 }
@@ -257,7 +257,8 @@ class LaunchOnWindows : public testing::Test {
 };
 
 // The game beside the setup tool gets "@" and the response file's path
-// from the user's temporary directory, the file holds its arguments, its
+// from the user's temporary directory, the file holds its arguments (each
+// line ended as Windows ends text lines), its
 // status comes back once (259, the system's "still running", too), and the
 // file is gone after.
 TEST_F(LaunchOnWindows, TheGameGetsTheResponseFileAndItsStatusIsReadOnce) {
@@ -274,7 +275,7 @@ TEST_F(LaunchOnWindows, TheGameGetsTheResponseFileAndItsStatusIsReadOnce) {
         EXPECT_EQ(launch.Recorded("args"),
                   bin + "\\quillane-vorl.exe\n@" + temp + "\\quillane.rsp\n");
         EXPECT_EQ(launch.Recorded("rsp"),
-                  "-connect 127.0.0.1\n-nogui\n\"C:\\my games\\a b.wad\"\n");
+                  "-connect 127.0.0.1\r\n-nogui\r\n\"C:\\my games\\a b.wad\"\r\n");
         EXPECT_FALSE(Exists(temp + "\\quillane.rsp"));
     }
 }
@@ -300,7 +301,7 @@ TEST_F(LaunchOnWindows, TheWindowAnswersWhileTheGameRunsAndDropsItsInput) {
     ASSERT_EQ(launch.status, 0) << launch.out;
     EXPECT_TRUE(launch.Says("result 0\n")) << launch.out;
     EXPECT_EQ(launch.Recorded("window"), "answered");
-    EXPECT_TRUE(launch.Says("window input 0\n")) << launch.out;
+    EXPECT_TRUE(launch.Says("window presses 0\n")) << launch.out;
 }
 
 // Ctrl+C at the setup tool's console while the game runs does not end it
@@ -349,9 +350,9 @@ TEST_F(LaunchOnWindows, PathsReachTheGameInTheAnsiCodePageOrTheirShortForm) {
         const std::string game = *P_PathForGame(c.bin + "\\quillane-vorl.exe");
         const std::string response = *P_PathForGame(c.temp);
         EXPECT_EQ(launch.Recorded("args"), game + "\n@" + response + "\\quillane.rsp\n");
-        EXPECT_EQ(launch.Recorded("rsp"), "-connect 127.0.0.1\n-file\n" + *P_TextForGame(cafe) +
-                                              "\\a.wad\n" + *data_short + "\n\"" + *quoted_short +
-                                              "\"\n");
+        EXPECT_EQ(launch.Recorded("rsp"), "-connect 127.0.0.1\r\n-file\r\n" + *P_TextForGame(cafe) +
+                                              "\\a.wad\r\n" + *data_short + "\r\n\"" +
+                                              *quoted_short + "\"\r\n");
     }
     // "é" is spelled as it is, and the Cyrillic names only by short forms.
     EXPECT_NE(P_TextForGame(cafe)->find('\xe9'), std::string::npos);

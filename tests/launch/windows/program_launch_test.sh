@@ -1,10 +1,12 @@
 #!/bin/sh
-# The Windows program under Wine launching the game from its main menu, on
-# an X server of the test's own: a copy named for Vorl in a folder with a
-# Cyrillic name, beside the stand-in game, started with arguments that
-# hold "é" and a blank. Its main menu's launch entry saves the settings in
-# the working folder, runs the game with the response file from the user's
-# temporary folder and ends with status 0.
+# The Windows program under Wine running the game, on an X server of the
+# test's own: a copy named for Vorl in a folder with a Cyrillic name,
+# beside the stand-in game. The mouse page's test run gives the game the
+# temporary copies of the settings while the program's window stays open,
+# answering and dropping what is typed at it. Started again with arguments
+# that hold "é" and a blank, its main menu's launch entry saves the
+# settings in the working folder, runs the game with the response file from
+# the user's temporary folder and ends with status 0.
 #
 #   program_launch_test.sh WINE_RUN PROGRAM STAND_IN WINE_PREFIX
 #
@@ -51,53 +53,100 @@ done
 DISPLAY=:$(head -1 "$dir/display")
 export DISPLAY
 
-# The variables reach the program through Wine, which gives Windows
-# programs the host's environment (but for TMP and TEMP, which it sets to
-# the prefix's folder).
-(cd "$dir/work" &&
-  QUILLANE_STANDIN_RECORD=$(windows "$dir/record") QUILLANE_STANDIN_STATUS=3 \
-  GLYPHDECK_SCREEN_DUMP=$(windows "$dir/screen") SDL_VIDEODRIVER=windib LANG=C.UTF-8 \
-  exec "$wine_run" "$bin/quillane-vorl-setup.exe" -nosound "$(windows "$data")\\two words.wad") \
-  >"$dir/output" 2>&1 &
-running=$!
+# Starts the program in the working folder with the arguments given. The
+# variables reach it through Wine, which gives Windows programs the host's
+# environment (but for TMP and TEMP, which it sets to the prefix's folder).
+start() {
+  rm -f "$dir/screen"
+  (cd "$dir/work" &&
+    QUILLANE_STANDIN_RECORD=$(windows "$dir/record") QUILLANE_STANDIN_STATUS=3 \
+    GLYPHDECK_SCREEN_DUMP=$(windows "$dir/screen") SDL_VIDEODRIVER=windib LANG=C.UTF-8 \
+    exec "$wine_run" "$bin/quillane-vorl-setup.exe" "$@") >"$dir/output" 2>&1 &
+  running=$!
+}
+# Waits until the screen shows the text (with "not", until it does not).
+screen_shows() {
+  for _ in $(seq 600); do
+    if [ -f "$dir/screen" ] && grep -q "$1" "$dir/screen"; then
+      [ "${2:-}" = not ] || return 0
+    elif [ "${2:-}" = not ] && [ -f "$dir/screen" ]; then
+      return 0
+    fi
+    kill -0 "$running" 2>/dev/null || fail "the program ended while waiting for \"$1\""
+    sleep 0.1
+  done
+  fail "the screen never showed${2:+ no} \"$1\""
+}
+# Types the keys at the program's window.
+type_keys() {
+  window=
+  for _ in $(seq 100); do
+    window=$(xdotool search --onlyvisible --classname 'quillane-vorl-setup' 2>/dev/null | tail -1) || true
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  [ -n "$window" ] || fail "no window found"
+  xdotool windowactivate --sync "$window" >/dev/null 2>&1 || xdotool windowfocus "$window" >/dev/null 2>&1 || true
+  sleep 0.5
+  xdotool key --delay 100 "$@"
+}
+# Waits for the program's end; fails unless its status is 0.
+ended() {
+  for _ in $(seq 300); do
+    kill -0 "$running" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$running" 2>/dev/null && fail "the program did not end $1"
+  status=0
+  wait "$running" || status=$?
+  running=
+  [ "$status" = 0 ] || fail "the program ended with status $status $1, not 0"
+}
 
-shown=
-for _ in $(seq 600); do
-  if [ -f "$dir/screen" ] && grep -q "Save parameters and launch VORL" "$dir/screen"; then
-    shown=1
-    break
-  fi
-  kill -0 "$running" 2>/dev/null || fail "the program ended before its main menu"
-  sleep 0.1
-done
-[ -n "$shown" ] || fail "no main menu"
-
-window=
-for _ in $(seq 100); do
-  window=$(xdotool search --onlyvisible --classname 'quillane-vorl-setup' 2>/dev/null | tail -1) || true
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || fail "no window found"
-xdotool windowactivate --sync "$window" >/dev/null 2>&1 || xdotool windowfocus "$window" >/dev/null 2>&1 || true
-sleep 0.5
-# The launch entry is the seventh of the menu.
-xdotool key --delay 100 Down Down Down Down Down Down Return
-
-status=0
+# The test run of the mouse page (the menu's fourth entry): the game gets
+# the temporary copies of the settings while the window stays open. The
+# game sends to the window, which answers, and types Escape at it, which is
+# dropped: the page is still there after the run.
+QUILLANE_STANDIN_WINDOW=SDL_app start
+screen_shows "Save parameters and launch VORL"
+type_keys Down Down Down Return
+screen_shows "Mouse configuration"
+type_keys t
+# The box that says the game is starting is shown while it runs, too
+# briefly to be caught: the game's record tells that it ran.
 for _ in $(seq 300); do
-  kill -0 "$running" 2>/dev/null || break
+  [ -s "$dir/record/window" ] && break
   sleep 0.1
 done
-kill -0 "$running" 2>/dev/null && fail "the program did not end after the launch"
-wait "$running" || status=$?
-running=
-[ "$status" = 0 ] || fail "the program ended with status $status, not 0"
+[ -s "$dir/record/window" ] || fail "the test run's game did not run"
+screen_shows "Starting Vorl" not
+sleep 1
+grep -q "Mouse configuration" "$dir/screen" || fail "the page is gone after the test run"
+[ "$(cat "$dir/record/window")" = answered ] || fail "the window did not answer while the game ran"
+rsp=$(tr -d '\r' <"$dir/record/rsp")
+case "$rsp" in
+  "-testcontrols
+-config \"C:\\users\\"*"\\Temp\\tmp.cfg\"
+-extraconfig \"C:\\users\\"*"\\Temp\\extratmp.cfg\"") ;;
+  *) fail "the test run's response file held: $rsp" ;;
+esac
+type_keys Escape Escape
+screen_shows "Exiting setup."
+type_keys Return
+ended "after quitting"
+rm -f "$dir/record/"*
+
+# The launch from the main menu (its seventh entry) with the program's own
+# arguments: one holds "é" and a blank.
+QUILLANE_STANDIN_WINDOW= start -nosound "$(windows "$data")\\two words.wad"
+screen_shows "Save parameters and launch VORL"
+type_keys Down Down Down Down Down Down Return
+ended "after the launch"
 
 # What the game was given, in the ANSI code page (1252): "é" is the byte
 # 0xE9, and the Cyrillic folder the game lies in is named by its short form.
 [ -f "$dir/record/args" ] || fail "the game did not run"
-expected_rsp=$(printf -- '-nosound\n"%s\\two words.wad"\n' "$(windows "$data")" | iconv -f UTF-8 -t CP1252)
+expected_rsp=$(printf -- '-nosound\r\n"%s\\two words.wad"\r\n' "$(windows "$data")" | iconv -f UTF-8 -t CP1252)
 [ "$(cat "$dir/record/rsp")" = "$expected_rsp" ] || fail "the response file held: $(od -c "$dir/record/rsp")"
 # "@" and the response file in the user's temporary folder, on the
 # prefix's drive C:, gone after the game.

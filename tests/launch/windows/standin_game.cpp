@@ -8,8 +8,10 @@
 //              where it cannot be
 //   "handle"   "written" when the handle QUILLANE_STANDIN_HANDLE names
 //              could be written (it was inherited), else "not written"
-//   "window"   "answered" when the window QUILLANE_STANDIN_WINDOW names
-//              handled a message sent to it while the game ran, else "hung"
+//   "window"   "answered" when the window QUILLANE_STANDIN_WINDOW names (by
+//              its handle's number, or its class) handled a message sent to
+//              it while the game ran, else "hung"; then Escape and a click
+//              are typed at it
 // Then, where QUILLANE_STANDIN_WAIT names an event, it waits (up to 30 s,
 // Ctrl+C ignored) until the event is set, and records in "waited" whether
 // it was. It writes "game output" on
@@ -17,6 +19,7 @@
 // QUILLANE_STANDIN_STATUS (0 without it).
 #include <cstdio>
 #include <cstdlib>
+#include <cwctype>
 #include <string>
 
 #include <windows.h>
@@ -81,12 +84,17 @@ int main(int argc, char **argv) {
         }
         const std::wstring window = Variable(L"QUILLANE_STANDIN_WINDOW");
         if (!window.empty()) {
-            const auto value = reinterpret_cast<HWND>(std::wcstoull(window.c_str(), nullptr, 10));
+            // A number, or the class of the window to find (SDL's, "SDL_app").
+            const auto value =
+                iswdigit(window[0])
+                    ? reinterpret_cast<HWND>(std::wcstoull(window.c_str(), nullptr, 10))
+                    : FindWindowW(window.c_str(), nullptr);
             DWORD_PTR answer = 0;
             const bool answered =
                 SendMessageTimeoutW(value, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer) != 0;
             // Typed at the setup tool's window while the game runs: dropped.
-            PostMessageW(value, WM_KEYDOWN, 'T', 0);
+            PostMessageW(value, WM_KEYDOWN, VK_ESCAPE, 0);
+            PostMessageW(value, WM_KEYUP, VK_ESCAPE, 0);
             PostMessageW(value, WM_LBUTTONDOWN, 0, 0);
             Record(dir, L"window", answered ? "answered" : "hung");
         }
