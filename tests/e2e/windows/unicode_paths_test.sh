@@ -36,7 +36,9 @@ for case in 'café/игра:C:\Temp café' 'Игры/é:C:\Временная'; 
   [ -f "$folder/default.cfg" ] && [ -f "$folder/quillane-vorl.cfg" ] ||
     fail "$case: the settings were not saved in the working folder: $(ls -A "$folder")"
   [ -f "$record/args" ] || fail "$case: the game did not run"
-  [ "$(cat "$record/rsp")" = "-nogui" ] || fail "$case: the game read $(od -c "$record/rsp")"
+  # One argument, a line as Windows ends lines.
+  printf -- '-nogui\r\n' >"$dir/rsp"
+  cmp -s "$record/rsp" "$dir/rsp" || fail "$case: the game read $(od -c "$record/rsp")"
   # The response file's path, in the ANSI code page, lies in the
   # temporary folder.
   response=$(sed -n 2p "$record/args" | iconv -f CP1252 -t UTF-8)
