@@ -3,9 +3,9 @@
 # the install records their installers left in the 32-bit view of the
 # registry (written with `reg add /reg:32`): a classic edition's uninstall
 # record and the store client's install folder (a folder per game under
-# its "games"). The game selection offers
-# the two games they hold, in the table's order, and not a game recorded in
-# the 64-bit view alone, which a 32-bit installer never writes.
+# its "games"). The game selection offers the two games they hold, in the
+# table's order, and not a game recorded in the 64-bit view alone, which a
+# 32-bit installer never writes, nor one recorded by a value not of text.
 #
 #   install_records_test.sh WINE_RUN PROGRAM STAND_IN WINE_PREFIX
 wine_run=$1 program=$2 standin=$3

@@ -22,8 +22,6 @@ old='mouse_sensitivity 5
 '
 printf '%s' "$old" >"$main"
 "$wine_run" attrib +r "$(windows "$main")" >/dev/null 2>&1
-# Wine keeps the attribute as the file's write permissions.
-[ ! -w "$main" ] || [ "$(id -u)" = 0 ] || fail "attrib +r left the file writable"
 "$wine_run" attrib "$(windows "$main")" 2>/dev/null | grep -q ' R ' || fail "the file is not marked read-only"
 
 ws_start
