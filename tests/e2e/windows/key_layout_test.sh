@@ -19,10 +19,12 @@ ws_keys Down Down Return
 ws_wait_for "Keyboard configuration"
 # The X key code pressed, what the row then shows, the scan code saved:
 # plus at the US "]" place, minus at the US "/" place, Z at the US "Y"
-# place. (Under Wine the keys that print letters beyond ASCII, sharp s at
-# the US "-" place and o with diaeresis at the US ";" place, are refused
-# with "That key cannot be bound.", where on Linux they are taken: not yet
-# known whether from Wine's scan codes or from the program.)
+# place. (The keys that print letters beyond ASCII, sharp s at the US "-"
+# place and o with diaeresis at the US ";" place, are refused here with
+# "That key cannot be bound.", where on Linux they are taken: Wine's X11
+# driver, on a machine with only the C locales, cannot translate their key
+# symbols and gives them no virtual key; its keyboard trace shows
+# "keycode 20 => vkey 0000".)
 for case in '35:+:27' '61:MINUS:53' '29:Z:21'; do
   IFS=: read -r code shown saved <<EOF2
 $case
