@@ -1,6 +1,7 @@
 #include "platform/windows/p_win_file.h"
 
 #include <aclapi.h>
+#include <bcrypt.h>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -170,13 +171,20 @@ int P_DescriptorOf(HANDLE handle, int flags) {
     return fd;
 }
 
+// The system's random source, so that nobody can foretell the names of a
+// save's files; where it fails, the clock, the process and a count still
+// give each name of this process its own.
 std::wstring P_RandomSuffix() {
-    static unsigned long long counter = 0;
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    unsigned long long mix[3] = {static_cast<unsigned long long>(now.QuadPart),
-                                 GetCurrentProcessId(), ++counter};
-    unsigned long long value = P_Checksum(reinterpret_cast<const char *>(mix), sizeof(mix));
+    unsigned long long value = 0;
+    if (BCryptGenRandom(nullptr, reinterpret_cast<PUCHAR>(&value), sizeof value,
+                        BCRYPT_USE_SYSTEM_PREFERRED_RNG) < 0) {
+        static unsigned long long counter = 0;
+        LARGE_INTEGER now;
+        QueryPerformanceCounter(&now);
+        unsigned long long mix[3] = {static_cast<unsigned long long>(now.QuadPart),
+                                     GetCurrentProcessId(), ++counter};
+        value = P_Checksum(reinterpret_cast<const char *>(mix), sizeof(mix));
+    }
     static constexpr wchar_t letters[] =
         L"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::wstring suffix;
