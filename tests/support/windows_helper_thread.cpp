@@ -25,9 +25,7 @@ class HelperThreadStart : public testing::Environment {
   public:
     void SetUp() override {
         const long before = threads_started.load();
-        {
-            SCOPED_TRACE("starts GoogleTest's helper thread for this thread");
-        }
+        { SCOPED_TRACE("starts GoogleTest's helper thread for this thread"); }
         // A minute at most: a helper that never starts is no reason to
         // hold the cases back.
         for (int waited = 0; threads_started.load() == before && waited < 60000; ++waited) {
@@ -42,5 +40,5 @@ const bool registered = (testing::AddGlobalTestEnvironment(new HelperThreadStart
 
 // The C runtime calls the callbacks it finds between its own two markers of
 // this section for every thread that starts or ends.
-extern "C" __attribute__((section(".CRT$XLF"), used)) const PIMAGE_TLS_CALLBACK
-    quillane_count_thread_start = CountThreadStart;
+extern "C" __attribute__((section(".CRT$XLF"), used))
+const PIMAGE_TLS_CALLBACK quillane_count_thread_start = CountThreadStart;
