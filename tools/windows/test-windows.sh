@@ -34,18 +34,6 @@ step "tests under Wine"
 status=0
 env -u DISPLAY -u WAYLAND_DISPLAY ctest --test-dir "$build" --output-on-failure -j"$jobs" \
   | tee "$build/ctest.log" || status=$?
-# Under a heavy load a toolkit test's process has been seen to end with an
-# access violation after all its checks passed, as Wine tears it down.
-# Until that is understood, the failed tests run once more, one at a time,
-# and are named here, so that a failure that comes back still fails the
-# run and one that does not is seen.
-if [ $status -ne 0 ] && ! grep -q "The following tests did not run" "$build/ctest.log"; then
-  echo "== failed tests, run once more ($(date +%T)):" >&2
-  grep -E '^[[:space:]]+[0-9]+ - ' "$build/ctest.log" >&2 || true
-  status=0
-  env -u DISPLAY -u WAYLAND_DISPLAY ctest --test-dir "$build" --output-on-failure --rerun-failed \
-    | tee "$build/ctest-rerun.log" || status=$?
-fi
 if grep -q "The following tests did not run" "$build/ctest.log"; then
   echo "Tests were skipped under Wine (see above)" >&2
   status=1
