@@ -34,11 +34,12 @@ step "tests under Wine"
 status=0
 env -u DISPLAY -u WAYLAND_DISPLAY ctest --test-dir "$build" --output-on-failure -j"$jobs" \
   | tee "$build/ctest.log" || status=$?
-# Under a heavy load a toolkit test's process has been seen to end with an
-# access violation after all its checks passed, as Wine tears it down.
-# Until that is understood, the failed tests run once more, one at a time,
-# and are named here, so that a failure that comes back still fails the
-# run and one that does not is seen.
+# Wine 8 can kill a process whose thread it is still setting up as the
+# process ends (GoogleTest's helper thread did that under a heavy load, and
+# the test programs now start it first: tests/support/windows_helper_thread.cpp).
+# Against that race in a thread the tests do not know of, the failed tests
+# run once more, one at a time, and are named here: a failure that comes
+# back still fails the run, and one that does not is seen in the log.
 if [ $status -ne 0 ] && ! grep -q "The following tests did not run" "$build/ctest.log"; then
   echo "== failed tests, run once more ($(date +%T)):" >&2
   grep -E '^[[:space:]]+[0-9]+ - ' "$build/ctest.log" >&2 || true
